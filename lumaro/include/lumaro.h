@@ -1,0 +1,50 @@
+// lumaro: a small graymap library. It reads the gray forms of the portable
+// anymap family (PGM, PBM, gray PAM) and gives a command-line program its
+// start-up, usage and error reports.
+//
+// Every operation that can fail reports the failure on standard error as
+// "<program>: <message>" and ends the process with exit status 1; none of
+// them returns an error or throws.
+#ifndef LUMARO_H
+#define LUMARO_H
+
+#include <cstdint>
+#include <cstdio>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define LUMARO_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define LUMARO_PRINTF_FORMAT(fmt, args)
+#endif
+
+// Records the program name (argv[0] without its directories) and takes the
+// library's own options out of the argument vector: -h/--help and --version
+// print to standard output and exit 0; "--" ends the options; any other
+// argument that starts with '-' and is longer than "-" is refused. The count
+// is lowered and the remaining arguments move down within the same vector.
+void pgm_init(int* argc, char* argv[]);
+
+// Opens a file for binary reading; "-" means standard input.
+FILE* pm_openr(const char* name);
+
+// Reports "usage: <program> <synopsis>" and exits 1.
+[[noreturn]] void pm_usage(const char* synopsis);
+
+// Reads the first image of the stream completely. Returns `rows` row
+// pointers, top row first, each to `cols` samples within 0 ... maxval; the
+// caller owns the memory. maxval is at least 1.
+uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval);
+
+// Closes a stream from pm_openr; standard input is left open.
+void pm_close(FILE* file);
+
+// The smallest n with maxval <= 2^n - 1.
+int pm_maxvaltobits(uint32_t maxval);
+
+// Reports the printf-style message and exits 1.
+[[noreturn]] void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
+
+// 2^bits - 1, for bits 0 to 32.
+uint32_t pm_bitstomaxval(int bits);
+
+#endif

@@ -1,0 +1,32 @@
+#include "byte_source.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace lumaro {
+
+namespace {
+// Big enough that a raw raster arrives in few reads, small enough to stay in cache.
+constexpr size_t kReadBufferBytes = size_t{1} << 17;
+}  // namespace
+
+ByteSource::ByteSource(FILE* file) : file_(file), buffer_(kReadBufferBytes) {
+  cur_ = end_ = buffer_.data();
+}
+
+ByteSource::ByteSource(const uint8_t* data, size_t size) : cur_(data), end_(data + size) {}
+
+bool ByteSource::refill() {
+  if (file_ == nullptr || read_errno_ != 0) return false;
+  const size_t kept = available();
+  if (kept == buffer_.size()) return true;  // the window is already full
+  if (kept > 0 && cur_ != buffer_.data()) std::memmove(buffer_.data(), cur_, kept);
+  errno = 0;
+  const size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
+  if (got == 0 && std::ferror(file_)) read_errno_ = errno != 0 ? errno : EIO;
+  cur_ = buffer_.data();
+  end_ = cur_ + kept + got;
+  return got > 0;
+}
+
+}  // namespace lumaro

@@ -1,0 +1,93 @@
+// The library's file and graymap operations over the reader's core.
+#include "lumaro.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "byte_source.h"
+#include "pnm_reader.h"
+#include "reports.h"
+
+namespace {
+
+// Streams opened by pm_openr with their names, for the reader's messages.
+std::vector<std::pair<FILE*, std::string>>& open_files() {
+  static std::vector<std::pair<FILE*, std::string>> files;
+  return files;
+}
+
+std::string input_name(FILE* file) {
+  for (const auto& entry : open_files()) {
+    if (entry.first == file) return "'" + entry.second + "'";
+  }
+  return file == stdin ? "standard input" : "input";
+}
+
+[[noreturn]] void cannot_open(const char* name, int error) {
+  lumaro::fail(std::string("cannot open '") + name + "': " + std::strerror(error));
+}
+
+}  // namespace
+
+FILE* pm_openr(const char* name) {
+  if (std::strcmp(name, "-") == 0) return stdin;
+  FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) cannot_open(name, errno);
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    cannot_open(name, EISDIR);
+  }
+  try {
+    open_files().emplace_back(file, name);
+  } catch (const std::bad_alloc&) {
+    lumaro::fail("out of memory");
+  }
+  return file;
+}
+
+void pm_close(FILE* file) {
+  auto& files = open_files();
+  for (auto entry = files.begin(); entry != files.end(); ++entry) {
+    if (entry->first == file) {
+      files.erase(entry);
+      break;
+    }
+  }
+  if (file != nullptr && file != stdin) std::fclose(file);
+}
+
+uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
+  uint32_t** array = nullptr;
+  lumaro::Graymap image;
+  try {
+    lumaro::ByteSource in(file);
+    const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
+    if (!status.ok()) lumaro::fail(input_name(file) + ": " + status.message);
+    array = image.samples.release();
+  } catch (const std::bad_alloc&) {
+  }
+  if (array == nullptr) lumaro::fail(input_name(file) + ": out of memory");
+  *cols = static_cast<int>(image.cols);
+  *rows = static_cast<int>(image.rows);
+  *maxval = image.maxval;
+  return array;
+}
+
+int pm_maxvaltobits(uint32_t maxval) {
+  int bits = 0;
+  while (bits < 32 && maxval > pm_bitstomaxval(bits)) ++bits;
+  return bits;
+}
+
+uint32_t pm_bitstomaxval(int bits) {
+  if (bits <= 0) return 0;
+  if (bits >= 32) return UINT32_MAX;
+  return (uint32_t{1} << bits) - 1;
+}

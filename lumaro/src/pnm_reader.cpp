@@ -1,0 +1,539 @@
+// The gray forms of the portable anymap family, as read here.
+//
+// P1, P2, P4, P5 start with the two-byte magic number, then width, height
+// and, for the graymaps P2 and P5, maxval, as unsigned decimal numbers.
+// Header fields are separated by whitespace (space, TAB, LF, VT, FF, CR) and
+// by '#' comments, which run to the next CR or LF.
+//   P5  raw graymap: exactly one whitespace byte after maxval, then the
+//       samples, rows top to bottom, one byte each when maxval is below 256,
+//       otherwise two, most significant first.
+//   P2  plain graymap: the samples as decimal numbers between whitespace.
+//   P4  raw bitmap: exactly one whitespace byte after the height, then each
+//       row packed 8 pixels a byte, most significant bit first, padded to a
+//       whole byte; a set bit is black.
+//   P1  plain bitmap: one '0' (white) or '1' (black) a pixel; whitespace
+//       between them is optional.
+//   Bitmaps read as maxval 1 with black 0 and white 1: samples are
+//   intensities. Plain rasters may hold '#' comments between samples too.
+// P7 (PAM): "P7" alone on its line, then lines of "KEYWORD value": WIDTH,
+//   HEIGHT, DEPTH and MAXVAL once each, TUPLTYPE any number of times, '#'
+//   comment lines, up to the line "ENDHDR". The raster follows its LF and is
+//   laid out as P5's, DEPTH samples a pixel; only DEPTH 1 is gray.
+// P3 and P6 are color pixmaps. Every sample lies within 0 ... maxval, and
+// maxval within 1 ... 65535.
+#include "pnm_reader.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+namespace lumaro {
+
+namespace {
+
+// Samples moved into the store per step; a multiple of 8, so a bitmap's
+// steps start on whole bytes.
+constexpr size_t kChunkSamples = size_t{1} << 16;
+// Longest PAM keyword or tuple type kept; the formats use a dozen bytes.
+constexpr size_t kMaxPamText = 255;
+
+constexpr int kEnd = ByteSource::kEnd;
+
+enum class Raster { plain_bits, plain_gray, raw_bits, raw_gray };
+
+struct Header {
+  Raster raster = Raster::raw_gray;
+  uint32_t cols = 0;
+  uint32_t rows = 0;
+  uint32_t maxval = 0;
+};
+
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool is_blank(int c) { return is_space(c) && c != '\n'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_printable(int c) { return c > ' ' && c < 0x7f; }
+
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((format(printf, 1, 2)))
+#endif
+std::string format(const char* fmt, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, fmt);
+  const int length = std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  if (length < 0) return fmt;
+  return std::string(text, std::min(static_cast<size_t>(length), sizeof text - 1));
+}
+
+// A byte as a message shows it.
+std::string describe(int c) {
+  if (c == kEnd) return "end of file";
+  if (c == ' ') return "a space";
+  if (c == '\n') return "the end of the line";
+  if (is_printable(c)) return format("'%c'", c);
+  return format("byte 0x%02x", static_cast<unsigned>(c));
+}
+
+// Text from the input, safe to print: other than visible ASCII shows as '?'.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (!is_printable(static_cast<unsigned char>(c))) c = '?';
+  }
+  return text;
+}
+
+std::string where(size_t row, size_t col) {
+  return format("row %zu, column %zu", row, col);
+}
+
+// Widens raw samples into the store's room; true when one is above maxval.
+bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
+  uint32_t above = 0;
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = in[i];
+    above |= static_cast<uint32_t>(in[i] > maxval);
+  }
+  return above != 0;
+}
+
+bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
+  uint32_t above = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t sample = static_cast<uint32_t>(in[2 * i] << 8 | in[2 * i + 1]);
+    out[i] = sample;
+    above |= static_cast<uint32_t>(sample > maxval);
+  }
+  return above != 0;
+}
+
+// n bitmap pixels from packed bytes, most significant bit first; a set bit
+// (black) becomes 0.
+void unpack_bits(const uint8_t* in, uint32_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = ((in[i >> 3] >> (7 - (i & 7))) & 1u) ^ 1u;
+  }
+}
+
+class Reader {
+ public:
+  Reader(ByteSource& in, Graymap& image) : in_(in), image_(image) {}
+  ReadStatus run();
+
+ private:
+  bool fail(ReadError error, std::string message) {
+    status_ = ReadStatus{error, std::move(message)};
+    return false;
+  }
+  bool fail_at_end(const std::string& place);
+  bool out_of_memory(size_t row);
+  bool above_maxval(size_t row, size_t col, uint32_t sample);
+
+  bool skip_separators();
+  bool skip_blanks();
+  bool rest_of_line_blank(const char* after);
+  bool digits(const char* what, uint32_t& value);
+  bool header_number(const char* what, uint32_t& value, bool raw_last);
+
+  bool magic(Header& header, bool& pam);
+  bool pnm_header(Header& header);
+  bool pam_header(Header& header);
+  bool check_maxval(uint32_t maxval);
+  bool check_shape(const Header& header);
+
+  bool raw_gray();
+  bool raw_bits();
+  bool plain_gray();
+  bool plain_bits();
+
+  ByteSource& in_;
+  Graymap& image_;
+  ReadStatus status_;
+};
+
+bool Reader::fail_at_end(const std::string& place) {
+  if (in_.failed()) {
+    return fail(ReadError::read_failed,
+                format("read error %s: %s", place.c_str(), std::strerror(in_.read_errno())));
+  }
+  return fail(ReadError::premature_end, "premature end of file " + place);
+}
+
+bool Reader::out_of_memory(size_t row) {
+  return fail(ReadError::out_of_memory,
+              format("out of memory at row %zu of %u x %u samples", row, image_.cols, image_.rows));
+}
+
+bool Reader::above_maxval(size_t row, size_t col, uint32_t sample) {
+  return fail(ReadError::sample_above_maxval,
+              format("sample %u at %s is above maxval %u", sample, where(row, col).c_str(),
+                     image_.maxval));
+}
+
+// Whitespace and comments; false at the end of the input.
+bool Reader::skip_separators() {
+  for (;;) {
+    int c = in_.peek();
+    if (c == '#') {
+      do {
+        in_.get();
+        c = in_.peek();
+      } while (c != '\n' && c != '\r' && c != kEnd);
+    }
+    if (!is_space(c)) return c != kEnd;
+    in_.get();
+  }
+}
+
+bool Reader::skip_blanks() {
+  while (is_blank(in_.peek())) in_.get();
+  return in_.peek() != kEnd;
+}
+
+// Takes the rest of a PAM header line, which must be blank, and its LF.
+bool Reader::rest_of_line_blank(const char* after) {
+  skip_blanks();
+  const int c = in_.get();
+  if (c == '\n') return true;
+  if (c == kEnd) return fail_at_end("in the header");
+  return fail(ReadError::bad_header,
+              format("PAM header: unexpected %s after %s", describe(c).c_str(), after));
+}
+
+bool Reader::digits(const char* what, uint32_t& value) {
+  int c = in_.peek();
+  if (!is_digit(c)) {
+    if (c == kEnd) return fail_at_end("in the header");
+    return fail(ReadError::bad_header,
+                format("%s: expected a decimal number, found %s", what, describe(c).c_str()));
+  }
+  uint64_t number = 0;
+  do {
+    number = number * 10 + static_cast<uint64_t>(c - '0');
+    if (number > UINT32_MAX) {
+      return fail(ReadError::bad_header, format("%s: the number is too large", what));
+    }
+    in_.get();
+    c = in_.peek();
+  } while (is_digit(c));
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+// A header number and what may follow it: a separator, or after the last
+// field of a raw form exactly one whitespace byte, which is taken.
+bool Reader::header_number(const char* what, uint32_t& value, bool raw_last) {
+  if (!skip_separators()) return fail_at_end("in the header");
+  if (!digits(what, value)) return false;
+  const int next = in_.peek();
+  if (raw_last) {
+    if (next == kEnd) return fail_at_end("in the header");
+    if (!is_space(next)) {
+      return fail(ReadError::bad_header,
+                  format("expected one whitespace byte after the %s, found %s", what,
+                         describe(next).c_str()));
+    }
+    in_.get();
+    return true;
+  }
+  if (next != kEnd && next != '#' && !is_space(next)) {
+    return fail(ReadError::bad_header,
+                format("%s: unexpected %s after the digits", what, describe(next).c_str()));
+  }
+  return true;
+}
+
+bool Reader::magic(Header& header, bool& pam) {
+  const int first = in_.get();
+  if (first == kEnd) {
+    if (in_.failed()) return fail_at_end("at the start");
+    return fail(ReadError::empty_input, "empty input: no image in it");
+  }
+  const int second = in_.get();
+  if (first == 'P') {
+    pam = false;
+    switch (second) {
+      case '1': header.raster = Raster::plain_bits; return true;
+      case '2': header.raster = Raster::plain_gray; return true;
+      case '4': header.raster = Raster::raw_bits; return true;
+      case '5': header.raster = Raster::raw_gray; return true;
+      case '7': pam = true; header.raster = Raster::raw_gray; return true;
+      case '3':
+      case '6':
+        return fail(ReadError::color_image,
+                    format("a color image (%s PPM, P%c); make it gray first",
+                           second == '3' ? "plain" : "raw", second));
+      case kEnd: return fail_at_end("in the magic number");
+      default: break;
+    }
+  }
+  std::string start = describe(first);
+  if (second != kEnd) start += " " + describe(second);
+  return fail(ReadError::bad_magic,
+              "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with " +
+                  start);
+}
+
+bool Reader::check_maxval(uint32_t maxval) {
+  if (maxval >= 1 && maxval <= kMaxMaxval) return true;
+  return fail(ReadError::bad_maxval,
+              format("maxval %u is out of range (1 to %u)", maxval, kMaxMaxval));
+}
+
+bool Reader::pnm_header(Header& header) {
+  const int next = in_.peek();
+  if (next != '#' && !is_space(next)) {
+    if (next == kEnd) return fail_at_end("in the header");
+    return fail(ReadError::bad_header,
+                format("expected whitespace after the magic number, found %s",
+                       describe(next).c_str()));
+  }
+  const bool bitmap = header.raster == Raster::plain_bits || header.raster == Raster::raw_bits;
+  const bool raw = header.raster == Raster::raw_bits || header.raster == Raster::raw_gray;
+  if (!header_number("width", header.cols, false)) return false;
+  if (!header_number("height", header.rows, raw && bitmap)) return false;
+  if (bitmap) {
+    header.maxval = 1;
+    return true;
+  }
+  return header_number("maxval", header.maxval, raw) && check_maxval(header.maxval);
+}
+
+bool Reader::pam_header(Header& header) {
+  if (!rest_of_line_blank("P7")) return false;
+  struct Field {
+    const char* keyword;
+    uint32_t value;
+    bool seen;
+  };
+  Field fields[] = {{"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false},
+                    {"MAXVAL", 0, false}};
+  std::string tuple_type;
+  for (;;) {
+    if (!skip_separators()) return fail_at_end("in the header");
+    std::string keyword;
+    for (int c = in_.peek(); c != kEnd && !is_space(c); c = in_.peek()) {
+      if (keyword.size() < kMaxPamText) keyword += static_cast<char>(c);
+      in_.get();
+    }
+    if (keyword == "ENDHDR") {
+      if (!rest_of_line_blank("ENDHDR")) return false;
+      break;
+    }
+    if (keyword == "TUPLTYPE") {
+      skip_blanks();
+      std::string value;
+      for (int c = in_.peek(); c != kEnd && c != '\n'; c = in_.peek()) {
+        if (tuple_type.size() + value.size() < kMaxPamText) value += static_cast<char>(c);
+        in_.get();
+      }
+      while (!value.empty() && is_space(static_cast<unsigned char>(value.back()))) value.pop_back();
+      if (!tuple_type.empty() && !value.empty()) tuple_type += ' ';
+      tuple_type += value;
+      continue;
+    }
+    Field* field = nullptr;
+    for (Field& candidate : fields) {
+      if (keyword == candidate.keyword) field = &candidate;
+    }
+    if (field == nullptr) {
+      return fail(ReadError::bad_header,
+                  "PAM header: unknown keyword '" + printable(keyword) + "'");
+    }
+    if (field->seen) {
+      return fail(ReadError::bad_header, format("PAM header: %s given twice", field->keyword));
+    }
+    field->seen = true;
+    skip_blanks();
+    if (!digits(field->keyword, field->value) || !rest_of_line_blank(field->keyword)) return false;
+  }
+  for (const Field& field : fields) {
+    if (!field.seen) {
+      return fail(ReadError::bad_header, format("PAM header: no %s line", field.keyword));
+    }
+  }
+  const uint32_t depth = fields[2].value;
+  if (depth == 0) return fail(ReadError::bad_header, "PAM header: DEPTH 0");
+  if (depth > 1) {
+    return fail(ReadError::color_image,
+                format("a color image or one with alpha (PAM with DEPTH %u); make it gray first",
+                       depth));
+  }
+  if (!tuple_type.empty() && tuple_type != "GRAYSCALE" && tuple_type != "BLACKANDWHITE") {
+    return fail(ReadError::bad_header, "PAM tuple type '" + printable(tuple_type) +
+                                           "' is not gray (GRAYSCALE or BLACKANDWHITE)");
+  }
+  header.cols = fields[0].value;
+  header.rows = fields[1].value;
+  header.maxval = fields[3].value;
+  return check_maxval(header.maxval);
+}
+
+bool Reader::check_shape(const Header& header) {
+  if (header.cols > kMaxDimension || header.rows > kMaxDimension) {
+    const bool wide = header.cols > kMaxDimension;
+    return fail(ReadError::too_large,
+                format("%s %u is above the limit of %u", wide ? "width" : "height",
+                       wide ? header.cols : header.rows, kMaxDimension));
+  }
+  const uint64_t samples = uint64_t{header.cols} * header.rows;
+  if (samples > PTRDIFF_MAX / sizeof(uint32_t) || header.rows > PTRDIFF_MAX / sizeof(uint32_t*)) {
+    return fail(ReadError::too_large,
+                format("%u x %u samples are more than this machine can address", header.cols,
+                       header.rows));
+  }
+  return true;
+}
+
+bool Reader::raw_gray() {
+  const uint32_t maxval = image_.maxval;
+  const size_t width = maxval > 255 ? 2 : 1;  // bytes a sample
+  for (size_t row = 0; row < image_.rows; ++row) {
+    for (size_t col = 0; col < image_.cols;) {
+      const size_t n = std::min(kChunkSamples, image_.cols - col);
+      uint32_t* out = image_.samples.room(n);
+      if (out == nullptr) return out_of_memory(row);
+      for (size_t done = 0; done < n;) {
+        const size_t ready = in_.available() / width;
+        if (ready == 0) {
+          if (!in_.refill()) return fail_at_end("at " + where(row, col + done));
+          continue;
+        }
+        const size_t take = std::min(ready, n - done);
+        const bool above = width == 1 ? widen_bytes(in_.data(), out + done, take, maxval)
+                                      : widen_pairs(in_.data(), out + done, take, maxval);
+        if (above) {
+          const uint32_t* first = std::find_if(out + done, out + done + take,
+                                               [maxval](uint32_t s) { return s > maxval; });
+          return above_maxval(row, col + static_cast<size_t>(first - out), *first);
+        }
+        in_.skip(take * width);
+        done += take;
+      }
+      image_.samples.advance(n);
+      col += n;
+    }
+  }
+  return true;
+}
+
+bool Reader::raw_bits() {
+  for (size_t row = 0; row < image_.rows; ++row) {
+    for (size_t col = 0; col < image_.cols;) {
+      const size_t n = std::min(kChunkSamples, image_.cols - col);
+      uint32_t* out = image_.samples.room(n);
+      if (out == nullptr) return out_of_memory(row);
+      for (size_t done = 0; done < n;) {
+        if (in_.available() == 0 && !in_.refill()) {
+          return fail_at_end("at " + where(row, col + done));
+        }
+        const size_t bytes = std::min(in_.available(), (n - done + 7) / 8);
+        const size_t pixels = std::min(n - done, bytes * 8);
+        unpack_bits(in_.data(), out + done, pixels);
+        in_.skip(bytes);
+        done += pixels;
+      }
+      image_.samples.advance(n);
+      col += n;
+    }
+  }
+  return true;
+}
+
+bool Reader::plain_gray() {
+  const uint32_t maxval = image_.maxval;
+  for (size_t row = 0; row < image_.rows; ++row) {
+    for (size_t col = 0; col < image_.cols;) {
+      const size_t n = std::min(kChunkSamples, image_.cols - col);
+      uint32_t* out = image_.samples.room(n);
+      if (out == nullptr) return out_of_memory(row);
+      for (size_t k = 0; k < n; ++k) {
+        if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
+        int c = in_.peek();
+        if (!is_digit(c)) {
+          return fail(ReadError::bad_sample,
+                      format("expected a decimal number at %s, found %s",
+                             where(row, col + k).c_str(), describe(c).c_str()));
+        }
+        // Growth stops past the largest maxval: the sample is refused anyway.
+        uint32_t sample = 0;
+        do {
+          if (sample <= kMaxMaxval) sample = sample * 10 + static_cast<uint32_t>(c - '0');
+          in_.get();
+          c = in_.peek();
+        } while (is_digit(c));
+        if (c != kEnd && c != '#' && !is_space(c)) {
+          return fail(ReadError::bad_sample,
+                      format("unexpected %s after the sample at %s", describe(c).c_str(),
+                             where(row, col + k).c_str()));
+        }
+        if (sample > maxval) return above_maxval(row, col + k, sample);
+        out[k] = sample;
+      }
+      image_.samples.advance(n);
+      col += n;
+    }
+  }
+  return true;
+}
+
+bool Reader::plain_bits() {
+  for (size_t row = 0; row < image_.rows; ++row) {
+    for (size_t col = 0; col < image_.cols;) {
+      const size_t n = std::min(kChunkSamples, image_.cols - col);
+      uint32_t* out = image_.samples.room(n);
+      if (out == nullptr) return out_of_memory(row);
+      for (size_t k = 0; k < n; ++k) {
+        if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
+        const int c = in_.get();
+        if (c != '0' && c != '1') {
+          return fail(ReadError::bad_sample,
+                      format("expected '0' or '1' at %s, found %s", where(row, col + k).c_str(),
+                             describe(c).c_str()));
+        }
+        out[k] = c == '0' ? 1u : 0u;
+      }
+      image_.samples.advance(n);
+      col += n;
+    }
+  }
+  return true;
+}
+
+ReadStatus Reader::run() {
+  Header header;
+  bool pam = false;
+  const bool ok = magic(header, pam) && (pam ? pam_header(header) : pnm_header(header)) &&
+                  check_shape(header);
+  if (ok) {
+    image_.cols = header.cols;
+    image_.rows = header.rows;
+    image_.maxval = header.maxval;
+    image_.samples.reset(header.cols, header.rows);
+    switch (header.raster) {
+      case Raster::raw_gray: raw_gray(); break;
+      case Raster::raw_bits: raw_bits(); break;
+      case Raster::plain_gray: plain_gray(); break;
+      case Raster::plain_bits: plain_bits(); break;
+    }
+  }
+  if (!status_.ok()) image_.samples.reset(0, 0);
+  return status_;
+}
+
+}  // namespace
+
+ReadStatus read_graymap(ByteSource& in, Graymap& image) {
+  try {
+    return Reader(in, image).run();
+  } catch (const std::bad_alloc&) {
+    image.samples.reset(0, 0);
+    return ReadStatus{ReadError::out_of_memory, "out of memory"};
+  }
+}
+
+}  // namespace lumaro

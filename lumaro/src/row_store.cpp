@@ -1,0 +1,67 @@
+#include "row_store.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lumaro {
+
+namespace {
+// 4 MiB of samples: the most memory a block may take before its data arrives.
+constexpr size_t kBlockSamples = size_t{1} << 20;
+}  // namespace
+
+RowStore::~RowStore() { free_blocks(); }
+
+void RowStore::free_blocks() {
+  for (const Block& block : blocks_) std::free(block.data);
+  blocks_.clear();
+}
+
+void RowStore::reset(size_t cols, size_t rows) {
+  free_blocks();
+  cols_ = cols;
+  rows_ = rows;
+  rows_per_block_ = cols == 0 ? 1 : std::max<size_t>(1, kBlockSamples / cols);
+  filled_ = 0;
+}
+
+uint32_t* RowStore::room(size_t n) {
+  const size_t block_samples = rows_per_block_ * cols_;
+  const size_t index = filled_ / block_samples;
+  const size_t offset = filled_ % block_samples;
+  if (index == blocks_.size()) blocks_.push_back(Block{nullptr, 0});
+  Block& block = blocks_[index];
+  if (offset + n > block.capacity) {
+    const size_t rows_here = std::min(rows_per_block_, rows_ - index * rows_per_block_);
+    const size_t full = rows_here * cols_;
+    const size_t wanted = std::max({offset + n, block.capacity * 2, kBlockSamples});
+    const size_t capacity = std::min(full, wanted);
+    void* grown = std::realloc(block.data, capacity * sizeof(uint32_t));
+    if (grown == nullptr) return nullptr;
+    block.data = static_cast<uint32_t*>(grown);
+    block.capacity = capacity;
+  }
+  return block.data + offset;
+}
+
+const uint32_t* RowStore::row(size_t r) const {
+  if (cols_ == 0) return nullptr;
+  return blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
+}
+
+uint32_t** RowStore::release() {
+  // Rows of no samples need no storage; calloc leaves their pointers null
+  // without touching the pages.
+  const size_t count = std::max<size_t>(rows_, 1);
+  auto** array = static_cast<uint32_t**>(std::calloc(count, sizeof(uint32_t*)));
+  if (array == nullptr) return nullptr;
+  if (cols_ > 0) {
+    for (size_t r = 0; r < rows_; ++r) {
+      array[r] = blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
+    }
+  }
+  blocks_.clear();
+  return array;
+}
+
+}  // namespace lumaro

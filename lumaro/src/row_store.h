@@ -1,0 +1,56 @@
+// Sample storage that grows as samples arrive. Rows are packed whole into
+// blocks of about kBlockSamples, so a small row costs no heap header of its
+// own; a block is allocated when its first sample arrives, and a row longer
+// than a block grows by doubling. A header that promises more samples than
+// the input holds therefore costs at most one block.
+#ifndef LUMARO_ROW_STORE_H
+#define LUMARO_ROW_STORE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lumaro {
+
+class RowStore {
+ public:
+  RowStore() = default;
+  ~RowStore();
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+
+  // Sets the shape and drops any samples held; allocates nothing.
+  void reset(size_t cols, size_t rows);
+
+  // Room for n more samples of the row being filled, n being at most what is
+  // left of that row; nullptr when memory runs out.
+  uint32_t* room(size_t n);
+  // Marks n samples written into the room.
+  void advance(size_t n) { filled_ += n; }
+
+  size_t filled() const { return filled_; }
+  // Row r, once its samples have arrived (nullptr for rows of no samples).
+  const uint32_t* row(size_t r) const;
+
+  // Hands every sample to the caller: an array of row pointers, top row
+  // first, into blocks that are no longer freed here. nullptr when memory
+  // runs out, in which case the store still owns everything.
+  uint32_t** release();
+
+ private:
+  struct Block {
+    uint32_t* data;
+    size_t capacity;  // samples allocated so far
+  };
+  void free_blocks();
+
+  size_t cols_ = 0;
+  size_t rows_ = 0;
+  size_t rows_per_block_ = 1;
+  size_t filled_ = 0;
+  std::vector<Block> blocks_;
+};
+
+}  // namespace lumaro
+
+#endif

@@ -1,0 +1,19 @@
+// FaceSaver text on standard output: the header, then samples packed into
+// bytes and written as hex. One picture per process: write_header once,
+// pack_sample for every sample in the order it is to appear, flush_samples
+// once.
+#ifndef GRAYFACE_FACESAVER_ENCODER_H
+#define GRAYFACE_FACESAVER_ENCODER_H
+
+#include <cstdint>
+
+// Writes the twelve header lines; bits is 1, 2, 4 or 8.
+void write_header(int cols, int rows, int bits);
+
+// Packs one sample of the header's bits; only its low bits are used.
+void pack_sample(uint32_t value);
+
+// Writes the last, possibly partial, byte and the closing line end.
+void flush_samples();
+
+#endif

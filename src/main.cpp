@@ -1,0 +1,78 @@
+// grayface: a portable graymap in, FaceSaver text out.
+//
+// The whole image is read first; then the depth is chosen from maxval, the
+// samples are rescaled to that depth's full scale where the two differ, and
+// the rows go to the encoder bottom row first, each padded with zero samples
+// to a whole byte.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "facesaver_encoder.h"
+#include "lumaro.h"
+#include "runtime_startup.h"
+
+namespace {
+// Standard output's buffer: a few write calls per megabyte of text.
+constexpr size_t kStdoutBufferBytes = size_t{1} << 18;
+char stdout_buffer[kStdoutBufferBytes];
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  runtime_startup();
+  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+
+  pgm_init(&argc, argv);
+
+  FILE* input = stdin;
+  int expected_argc = 1;
+  if (argc >= 2) {
+    input = pm_openr(argv[1]);
+    expected_argc = 2;
+  }
+  if (argc != expected_argc) pm_usage("[pgmfile]");
+
+  int cols = 0;
+  int rows = 0;
+  uint32_t maxval = 0;
+  uint32_t** image = pgm_readpgm(input, &cols, &rows, &maxval);
+  pm_close(input);
+
+  // FaceSaver has 1, 2, 4 and 8 bits a sample: take the smallest that holds maxval.
+  int out_bits = 0;
+  const int n = pm_maxvaltobits(maxval);
+  if (n == 3) {
+    out_bits = 4;
+  } else if (n >= 5 && n <= 7) {
+    out_bits = 8;
+  } else if (n > 8) {
+    pm_error("maxval of %d is too large for FaceSaver(tm)", static_cast<int>(maxval));
+  } else {
+    out_bits = n;
+  }
+  const uint32_t out_maxval = pm_bitstomaxval(out_bits);
+  // Zero samples that round every row up to a whole byte.
+  const int pad_samples = (((cols * out_bits + 7) / 8) * 8 - cols * out_bits) / out_bits;
+
+  write_header(cols, rows, out_bits);
+  // maxval is at most 255 here, so sample * out_maxval stays below 2^16.
+  const bool rescale = maxval != out_maxval;
+  for (int row = rows - 1; row >= 0; --row) {
+    uint32_t* samples = image[row];
+    for (int col = 0; col < cols; ++col) {
+      if (rescale) samples[col] = samples[col] * out_maxval / maxval;
+      pack_sample(samples[col]);
+    }
+    for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);
+  }
+  flush_samples();
+
+  // A lost write must not pass for a finished picture.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    pm_error("error writing standard output: %s", std::strerror(errno != 0 ? errno : EIO));
+  }
+  std::exit(EXIT_SUCCESS);
+}
