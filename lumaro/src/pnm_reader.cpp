@@ -131,7 +131,7 @@ class Reader {
   }
   bool fail_at_end(const std::string& place);
   bool out_of_memory(size_t row);
-  bool above_maxval(size_t row, size_t col, uint32_t sample);
+  bool above_maxval(size_t row, size_t col, uint32_t sample, bool shown = true);
 
   bool skip_separators();
   bool skip_blanks();
@@ -168,9 +168,11 @@ bool Reader::out_of_memory(size_t row) {
               format("out of memory at row %zu of %u x %u samples", row, image_.cols, image_.rows));
 }
 
-bool Reader::above_maxval(size_t row, size_t col, uint32_t sample) {
+// A plain sample too long to hold is shown without its value.
+bool Reader::above_maxval(size_t row, size_t col, uint32_t sample, bool shown) {
+  const std::string value = shown ? format(" %u", sample) : std::string();
   return fail(ReadError::sample_above_maxval,
-              format("sample %u at %s is above maxval %u", sample, where(row, col).c_str(),
+              format("sample%s at %s is above maxval %u", value.c_str(), where(row, col).c_str(),
                      image_.maxval));
 }
 
@@ -461,8 +463,13 @@ bool Reader::plain_gray() {
         }
         // Growth stops past the largest maxval: the sample is refused anyway.
         uint32_t sample = 0;
+        bool whole = true;
         do {
-          if (sample <= kMaxMaxval) sample = sample * 10 + static_cast<uint32_t>(c - '0');
+          if (sample <= kMaxMaxval) {
+            sample = sample * 10 + static_cast<uint32_t>(c - '0');
+          } else {
+            whole = false;
+          }
           in_.get();
           c = in_.peek();
         } while (is_digit(c));
@@ -471,7 +478,7 @@ bool Reader::plain_gray() {
                       format("unexpected %s after the sample at %s", describe(c).c_str(),
                              where(row, col + k).c_str()));
         }
-        if (sample > maxval) return above_maxval(row, col + k, sample);
+        if (sample > maxval) return above_maxval(row, col + k, sample, whole);
         out[k] = sample;
       }
       image_.samples.advance(n);

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "byte_source.h"
+#include "pnm_reader.h"
+
+namespace {
+
+using lumaro::ByteSource;
+using lumaro::Graymap;
+using lumaro::ReadError;
+using lumaro::ReadStatus;
+using namespace std::string_literals;  // "..."s keeps NUL bytes
+
+ReadStatus read_bytes(const std::string& bytes, Graymap& image) {
+  ByteSource in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return lumaro::read_graymap(in, image);
+}
+
+// Reads through a real stream, so the input arrives in buffer-sized pieces.
+ReadStatus read_through_file(const std::string& bytes, Graymap& image) {
+  FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  ByteSource in(file);
+  const ReadStatus status = lumaro::read_graymap(in, image);
+  std::fclose(file);
+  return status;
+}
+
+std::vector<uint32_t> all_samples(const Graymap& image) {
+  std::vector<uint32_t> samples;
+  for (uint32_t r = 0; r < image.rows; ++r) {
+    const uint32_t* row = image.samples.row(r);
+    samples.insert(samples.end(), row, row + image.cols);
+  }
+  return samples;
+}
+
+struct Accepted {
+  const char* name;
+  std::string input;
+  uint32_t cols, rows, maxval;
+  std::vector<uint32_t> samples;  // top row first
+};
+
+void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
+
+class Accepts : public testing::TestWithParam<Accepted> {};
+
+TEST_P(Accepts, ReadsShapeAndSamples) {
+  const Accepted& c = GetParam();
+  Graymap image;
+  const ReadStatus status = read_bytes(c.input, image);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(image.cols, c.cols);
+  EXPECT_EQ(image.rows, c.rows);
+  EXPECT_EQ(image.maxval, c.maxval);
+  EXPECT_EQ(all_samples(image), c.samples);
+}
+
+const std::string kPam = "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nMAXVAL 9\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, Accepts,
+    testing::Values(
+        Accepted{"plain_gray", "P2\n3 2\n9\n1 2 3\n4 5 6\n", 3, 2, 9, {1, 2, 3, 4, 5, 6}},
+        Accepted{"every_separator_and_comments",
+                 "P2#c\n 2\t#w\r\n1\v\f9# maxval\r3\n# between samples\n4", 2, 1, 9, {3, 4}},
+        Accepted{"leading_zeros", "P2 002 1 0009 07 0", 2, 1, 9, {7, 0}},
+        Accepted{"plain_maxval_65535", "P2 1 1 65535 65535", 1, 1, 65535, {65535}},
+        Accepted{"raw_gray", "P5\n3 1\n255\n\x00\x7f\xff"s, 3, 1, 255,
+                 {0, 127, 255}},
+        // The raster starts right after one whitespace byte, even one that
+        // looks like more whitespace.
+        Accepted{"raw_single_separator", "P5 2 1 255\n \n", 2, 1, 255, {32, 10}},
+        Accepted{"raw_two_byte_samples", "P5 2 1 300\n\x01\x2c\x00\x05"s, 2, 1, 300, {300, 5}},
+        Accepted{"raw_bitmap_ignores_pad_bits", "P4\n10 2\n\xc0\xff\x55\x7f", 10, 2, 1,
+                 {0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
+        Accepted{"plain_bitmap_without_spaces", "P1 3 2 010\n1 1 0", 3, 2, 1, {1, 0, 1, 0, 0, 1}},
+        Accepted{"pam_grayscale", kPam + "TUPLTYPE GRAYSCALE\nENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
+        Accepted{"pam_without_tuple_type", kPam + "ENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
+        Accepted{"pam_blackandwhite_comments_any_order",
+                 "P7\n# made by hand\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nDEPTH 1\nHEIGHT 1\n"
+                 "WIDTH 2\nENDHDR\n\x01\x00"s,
+                 2, 1, 1, {1, 0}},
+        Accepted{"pam_two_byte_samples",
+                 "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1000\nENDHDR\n\x03\xe8", 1, 1, 1000,
+                 {1000}},
+        Accepted{"zero_width", "P5 0 3 255\n", 0, 3, 255, {}},
+        Accepted{"zero_height", "P2 4 0 255", 4, 0, 255, {}},
+        Accepted{"bytes_after_image_ignored", "P5 1 1 255\n\x05P5 1 1 255\n\x06", 1, 1, 255,
+                 {5}}),
+    [](const testing::TestParamInfo<Accepted>& test) { return test.param.name; });
+
+struct Refused {
+  const char* name;
+  std::string input;
+  ReadError error;
+  std::string message;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+class Refuses : public testing::TestWithParam<Refused> {};
+
+TEST_P(Refuses, WithMessage) {
+  const Refused& c = GetParam();
+  Graymap image;
+  const ReadStatus status = read_bytes(c.input, image);
+  EXPECT_EQ(status.error, c.error) << status.message;
+  EXPECT_EQ(status.message, c.message);
+}
+
+const std::string kBadMagic =
+    "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, Refuses,
+    testing::Values(
+        Refused{"empty", "", ReadError::empty_input, "empty input: no image in it"},
+        Refused{"unknown_magic", "P9 1 1 1\n", ReadError::bad_magic, kBadMagic + "'P' '9'"},
+        Refused{"binary_magic", "\x89PNG", ReadError::bad_magic, kBadMagic + "byte 0x89 'P'"},
+        Refused{"one_byte", "P", ReadError::premature_end,
+                "premature end of file in the magic number"},
+        Refused{"plain_color", "P3 1 1 255 1 2 3", ReadError::color_image,
+                "a color image (plain PPM, P3); make it gray first"},
+        Refused{"raw_color", "P6 1 1 255\nabc", ReadError::color_image,
+                "a color image (raw PPM, P6); make it gray first"},
+        Refused{"pam_color", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc",
+                ReadError::color_image,
+                "a color image or one with alpha (PAM with DEPTH 3); make it gray first"},
+        Refused{"magic_run_on", "P53 2 255\n", ReadError::bad_header,
+                "expected whitespace after the magic number, found '3'"},
+        Refused{"maxval_zero", "P5 3 2 0\n", ReadError::bad_maxval,
+                "maxval 0 is out of range (1 to 65535)"},
+        Refused{"maxval_65536", "P2 3 2 65536 ", ReadError::bad_maxval,
+                "maxval 65536 is out of range (1 to 65535)"},
+        Refused{"negative_width", "P2 -3 2 255", ReadError::bad_header,
+                "width: expected a decimal number, found '-'"},
+        Refused{"signed_height", "P2 3 +2 255", ReadError::bad_header,
+                "height: expected a decimal number, found '+'"},
+        Refused{"twenty_digits", "P2 99999999999999999999 1 1", ReadError::bad_header,
+                "width: the number is too large"},
+        Refused{"two_to_the_32", "P2 1 4294967296 1", ReadError::bad_header,
+                "height: the number is too large"},
+        Refused{"two_to_the_31", "P5 2147483648 1 255\n", ReadError::too_large,
+                "width 2147483648 is above the limit of 268435455"},
+        Refused{"dimension_limit", "P5 1 268435456 255\n", ReadError::too_large,
+                "height 268435456 is above the limit of 268435455"},
+        Refused{"letter_in_number", "P2 3x 2 255", ReadError::bad_header,
+                "width: unexpected 'x' after the digits"},
+        Refused{"nul_in_header", "P5 3\0 2 255\n"s, ReadError::bad_header,
+                "width: unexpected byte 0x00 after the digits"},
+        Refused{"comment_after_raw_maxval", "P5 1 1 255#c\nx", ReadError::bad_header,
+                "expected one whitespace byte after the maxval, found '#'"},
+        Refused{"end_in_comment", "P2 3 2 # no end", ReadError::premature_end,
+                "premature end of file in the header"},
+        Refused{"end_in_number", "P5 3 2 25", ReadError::premature_end,
+                "premature end of file in the header"},
+        Refused{"raw_raster_short", "P5 3 2 255\n12345", ReadError::premature_end,
+                "premature end of file at row 1, column 2"},
+        Refused{"raw_two_byte_sample_cut", "P5 1 1 300\n\x01", ReadError::premature_end,
+                "premature end of file at row 0, column 0"},
+        Refused{"raw_bitmap_short", "P4 9 2\n\xff\xff\xff", ReadError::premature_end,
+                "premature end of file at row 1, column 8"},
+        Refused{"plain_raster_short", "P2 2 2 9 1 2 3", ReadError::premature_end,
+                "premature end of file at row 1, column 1"},
+        Refused{"letter_in_plain_raster", "P2 3 1 9 1 a 3", ReadError::bad_sample,
+                "expected a decimal number at row 0, column 1, found 'a'"},
+        Refused{"letter_after_plain_sample", "P2 3 1 9 1 2x 3", ReadError::bad_sample,
+                "unexpected 'x' after the sample at row 0, column 1"},
+        Refused{"plain_bitmap_digit_2", "P1 2 1 02", ReadError::bad_sample,
+                "expected '0' or '1' at row 0, column 1, found '2'"},
+        Refused{"plain_sample_above_maxval", "P2 2 1 9 1 10", ReadError::sample_above_maxval,
+                "sample 10 at row 0, column 1 is above maxval 9"},
+        Refused{"plain_sample_huge", "P2 1 1 9 99999999999999", ReadError::sample_above_maxval,
+                "sample at row 0, column 0 is above maxval 9"},
+        Refused{"raw_sample_above_maxval", "P5 3 1 100\n\x05\x64\x65",
+                ReadError::sample_above_maxval, "sample 101 at row 0, column 2 is above maxval 100"},
+        Refused{"raw_two_byte_sample_above_maxval", "P5 1 1 300\n\x01\x2d",
+                ReadError::sample_above_maxval, "sample 301 at row 0, column 0 is above maxval 300"},
+        Refused{"pam_sample_above_maxval", kPam + "ENDHDR\n\x03\x0a",
+                ReadError::sample_above_maxval, "sample 10 at row 0, column 1 is above maxval 9"},
+        Refused{"pam_missing_line", "P7\nWIDTH 1\nDEPTH 1\nMAXVAL 9\nENDHDR\n\x01",
+                ReadError::bad_header, "PAM header: no HEIGHT line"},
+        Refused{"pam_repeated_line", kPam + "WIDTH 2\nENDHDR\n\x01\x02", ReadError::bad_header,
+                "PAM header: WIDTH given twice"},
+        Refused{"pam_unknown_keyword", kPam + "COLOR\x01 1\nENDHDR\n", ReadError::bad_header,
+                "PAM header: unknown keyword 'COLOR?'"},
+        Refused{"pam_value_on_next_line", "P7\nWIDTH\n2\n", ReadError::bad_header,
+                "WIDTH: expected a decimal number, found the end of the line"},
+        Refused{"pam_rgb_tuple", kPam + "TUPLTYPE RGB\nENDHDR\n\x01\x02", ReadError::bad_header,
+                "PAM tuple type 'RGB' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+        Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",
+                ReadError::bad_header, "PAM header: DEPTH 0"},
+        Refused{"pam_without_endhdr", kPam, ReadError::premature_end,
+                "premature end of file in the header"}),
+    [](const testing::TestParamInfo<Refused>& test) { return test.param.name; });
+
+TEST(Reader, HugePromiseWithLittleDataIsRefusedAtOnce) {
+  Graymap image;
+  const ReadStatus status = read_bytes("P5 100000 100000 255\n" + std::string(80, 'x'), image);
+  EXPECT_EQ(status.error, ReadError::premature_end);
+  EXPECT_EQ(status.message, "premature end of file at row 0, column 80");
+}
+
+TEST(Reader, ReportsReadErrors) {
+  FILE* directory = std::fopen(".", "rb");
+  if (directory == nullptr) GTEST_SKIP() << "this system does not open directories as streams";
+  ByteSource in(directory);
+  Graymap image;
+  const ReadStatus status = lumaro::read_graymap(in, image);
+  std::fclose(directory);
+  EXPECT_EQ(status.error, ReadError::read_failed);
+  EXPECT_EQ(status.message, "read error at the start: Is a directory");
+}
+
+// Rows are stored in blocks of whole rows, and long rows arrive in pieces:
+// every sample must still land in its own row and column.
+TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
+  struct Shape {
+    uint32_t cols, rows, maxval;
+  };
+  for (const Shape shape : {Shape{3, 400000, 255}, Shape{(1u << 20) + 3, 2, 255},
+                            Shape{70001, 3, 65535}}) {
+    SCOPED_TRACE(testing::Message() << shape.cols << " x " << shape.rows);
+    const bool two_bytes = shape.maxval > 255;
+    std::string input = "P5 " + std::to_string(shape.cols) + " " + std::to_string(shape.rows) +
+                        " " + std::to_string(shape.maxval) + "\n";
+    auto sample_at = [&](uint64_t r, uint64_t c) {
+      return static_cast<uint32_t>((r * 7919 + c * 31) % (shape.maxval + 1));
+    };
+    for (uint32_t r = 0; r < shape.rows; ++r) {
+      for (uint32_t c = 0; c < shape.cols; ++c) {
+        const uint32_t s = sample_at(r, c);
+        if (two_bytes) input += static_cast<char>(s >> 8);
+        input += static_cast<char>(s & 0xff);
+      }
+    }
+    Graymap image;
+    const ReadStatus status = read_through_file(input, image);
+    ASSERT_TRUE(status.ok()) << status.message;
+    uint64_t wrong = 0;
+    for (uint32_t r = 0; r < shape.rows; ++r) {
+      const uint32_t* row = image.samples.row(r);
+      for (uint32_t c = 0; c < shape.cols; ++c) wrong += row[c] != sample_at(r, c);
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST(Reader, PlainNumbersSplitAcrossReads) {
+  // Enough samples that many numbers straddle the stream buffer's refills.
+  std::string input = "P2 50000 1 65535\n";
+  std::vector<uint32_t> expected;
+  for (uint32_t c = 0; c < 50000; ++c) {
+    expected.push_back(c * 13 % 65536);
+    input += std::to_string(expected.back()) + (c % 7 == 0 ? "\n" : " ");
+  }
+  Graymap image;
+  const ReadStatus status = read_through_file(input, image);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(all_samples(image), expected);
+}
+
+TEST(Reader, ReleasedRowsOutliveTheImage) {
+  uint32_t** rows = nullptr;
+  {
+    Graymap image;
+    ASSERT_TRUE(read_bytes("P2 2 2 9 1 2 3 4", image).ok());
+    rows = image.samples.release();
+  }
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows[0][0], 1u);
+  EXPECT_EQ(rows[0][1], 2u);
+  EXPECT_EQ(rows[1][0], 3u);
+  EXPECT_EQ(rows[1][1], 4u);
+  std::free(rows[0]);
+  std::free(rows);
+}
+
+}  // namespace

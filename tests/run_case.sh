@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs a program once and checks its exit status, standard output and
+# standard error.
+#
+# usage: run_case.sh [options] -- PROGRAM [ARGS...]
+#   --stdin FILE         standard input from FILE (default: /dev/null)
+#   --stdin-closed       standard input closed
+#   --stdout-to FILE     standard output to FILE (then it is not checked)
+#   --status N           expected exit status (default 0)
+#   --stdout FILE        standard output must equal FILE byte for byte
+#   --stdout-has TEXT    standard output must contain the line TEXT
+#   --no-stdout          standard output must be empty
+#   --stderr TEXT        standard error must be exactly the line TEXT
+#                        (default: empty)
+set -u
+
+stdin=/dev/null stdin_closed=0 stdout_to="" status=0
+expected_stdout="" stdout_has="" no_stdout=0 expected_stderr=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --stdin) stdin=$2; shift 2 ;;
+    --stdin-closed) stdin_closed=1; shift ;;
+    --stdout-to) stdout_to=$2; shift 2 ;;
+    --status) status=$2; shift 2 ;;
+    --stdout) expected_stdout=$2; shift 2 ;;
+    --stdout-has) stdout_has=$2; shift 2 ;;
+    --no-stdout) no_stdout=1; shift ;;
+    --stderr) expected_stderr=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "run_case.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "run_case.sh: no program given" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out=$work/stdout err=$work/stderr
+[ -n "$stdout_to" ] && out=$stdout_to
+
+if [ "$stdin_closed" = 1 ]; then
+  "$@" <&- >"$out" 2>"$err"
+else
+  "$@" <"$stdin" >"$out" 2>"$err"
+fi
+actual=$?
+
+failed=0
+complain() { echo "FAIL: $*" >&2; failed=1; }
+
+[ "$actual" = "$status" ] || complain "exit status $actual, expected $status"
+if [ -z "$expected_stderr" ]; then
+  [ -s "$err" ] && complain "unexpected standard error: $(head -c 500 "$err")"
+else
+  printf '%s\n' "$expected_stderr" | cmp -s - "$err" ||
+    complain "standard error is '$(head -c 500 "$err")', expected '$expected_stderr'"
+fi
+if [ -z "$stdout_to" ]; then
+  if [ -n "$expected_stdout" ]; then
+    cmp "$expected_stdout" "$out" >&2 || complain "standard output differs from $expected_stdout"
+  fi
+  if [ -n "$stdout_has" ]; then
+    grep -qxF -- "$stdout_has" "$out" || complain "standard output lacks the line '$stdout_has'"
+  fi
+  if [ "$no_stdout" = 1 ] && [ -s "$out" ]; then
+    complain "standard output is not empty: $(head -c 200 "$out")"
+  fi
+fi
+exit "$failed"
