@@ -382,8 +382,10 @@ bool Reader::check_shape(const Header& header) {
                 format("%s %u is above the limit of %u", wide ? "width" : "height",
                        wide ? header.cols : header.rows, kMaxDimension));
   }
+  // Within the dimension limit the row pointers always fit; the samples need
+  // not on a 32-bit system.
   const uint64_t samples = uint64_t{header.cols} * header.rows;
-  if (samples > PTRDIFF_MAX / sizeof(uint32_t) || header.rows > PTRDIFF_MAX / sizeof(uint32_t*)) {
+  if (samples > PTRDIFF_MAX / sizeof(uint32_t)) {
     return fail(ReadError::too_large,
                 format("%u x %u samples are more than this machine can address", header.cols,
                        header.rows));
