@@ -59,11 +59,13 @@ int main(int argc, char* argv[]) {
   write_header(cols, rows, out_bits);
   // maxval is at most 255 here, so sample * out_maxval stays below 2^16.
   const bool rescale = maxval != out_maxval;
+  // A row is looked up only for its samples: a zero-width picture's row
+  // pointers are never touched, however many rows it claims.
   for (int row = rows - 1; row >= 0; --row) {
-    uint32_t* samples = image[row];
     for (int col = 0; col < cols; ++col) {
-      if (rescale) samples[col] = samples[col] * out_maxval / maxval;
-      pack_sample(samples[col]);
+      uint32_t& sample = image[row][col];
+      if (rescale) sample = sample * out_maxval / maxval;
+      pack_sample(sample);
     }
     for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);
   }
