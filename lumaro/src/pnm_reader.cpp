@@ -145,6 +145,8 @@ class Reader {
   bool check_maxval(uint32_t maxval);
   bool check_shape(const Header& header);
 
+  template <typename Fill>
+  bool fill_raster(Fill fill);
   bool raw_gray();
   bool raw_bits();
   bool plain_gray();
@@ -393,31 +395,16 @@ bool Reader::check_shape(const Header& header) {
   return true;
 }
 
-bool Reader::raw_gray() {
-  const uint32_t maxval = image_.maxval;
-  const size_t width = maxval > 255 ? 2 : 1;  // bytes a sample
+// Walks the raster in pieces of at most kChunkSamples within a row, top row
+// first, handing fill(out, row, col, n) room for the n samples from (row, col).
+template <typename Fill>
+bool Reader::fill_raster(Fill fill) {
   for (size_t row = 0; row < image_.rows; ++row) {
     for (size_t col = 0; col < image_.cols;) {
       const size_t n = std::min(kChunkSamples, image_.cols - col);
       uint32_t* out = image_.samples.room(n);
       if (out == nullptr) return out_of_memory(row);
-      for (size_t done = 0; done < n;) {
-        const size_t ready = in_.available() / width;
-        if (ready == 0) {
-          if (!in_.refill()) return fail_at_end("at " + where(row, col + done));
-          continue;
-        }
-        const size_t take = std::min(ready, n - done);
-        const bool above = width == 1 ? widen_bytes(in_.data(), out + done, take, maxval)
-                                      : widen_pairs(in_.data(), out + done, take, maxval);
-        if (above) {
-          const uint32_t* first = std::find_if(out + done, out + done + take,
-                                               [maxval](uint32_t s) { return s > maxval; });
-          return above_maxval(row, col + static_cast<size_t>(first - out), *first);
-        }
-        in_.skip(take * width);
-        done += take;
-      }
+      if (!fill(out, row, col, n)) return false;
       image_.samples.advance(n);
       col += n;
     }
@@ -425,92 +412,96 @@ bool Reader::raw_gray() {
   return true;
 }
 
-bool Reader::raw_bits() {
-  for (size_t row = 0; row < image_.rows; ++row) {
-    for (size_t col = 0; col < image_.cols;) {
-      const size_t n = std::min(kChunkSamples, image_.cols - col);
-      uint32_t* out = image_.samples.room(n);
-      if (out == nullptr) return out_of_memory(row);
-      for (size_t done = 0; done < n;) {
-        if (in_.available() == 0 && !in_.refill()) {
-          return fail_at_end("at " + where(row, col + done));
-        }
-        const size_t bytes = std::min(in_.available(), (n - done + 7) / 8);
-        const size_t pixels = std::min(n - done, bytes * 8);
-        unpack_bits(in_.data(), out + done, pixels);
-        in_.skip(bytes);
-        done += pixels;
+bool Reader::raw_gray() {
+  const uint32_t maxval = image_.maxval;
+  const size_t width = maxval > 255 ? 2 : 1;  // bytes a sample
+  return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
+    for (size_t done = 0; done < n;) {
+      const size_t ready = in_.available() / width;
+      if (ready == 0) {
+        if (!in_.refill()) return fail_at_end("at " + where(row, col + done));
+        continue;
       }
-      image_.samples.advance(n);
-      col += n;
+      const size_t take = std::min(ready, n - done);
+      const bool above = width == 1 ? widen_bytes(in_.data(), out + done, take, maxval)
+                                    : widen_pairs(in_.data(), out + done, take, maxval);
+      if (above) {
+        const uint32_t* first = std::find_if(out + done, out + done + take,
+                                             [maxval](uint32_t s) { return s > maxval; });
+        return above_maxval(row, col + static_cast<size_t>(first - out), *first);
+      }
+      in_.skip(take * width);
+      done += take;
     }
-  }
-  return true;
+    return true;
+  });
+}
+
+bool Reader::raw_bits() {
+  return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
+    for (size_t done = 0; done < n;) {
+      if (in_.available() == 0 && !in_.refill()) {
+        return fail_at_end("at " + where(row, col + done));
+      }
+      const size_t bytes = std::min(in_.available(), (n - done + 7) / 8);
+      const size_t pixels = std::min(n - done, bytes * 8);
+      unpack_bits(in_.data(), out + done, pixels);
+      in_.skip(bytes);
+      done += pixels;
+    }
+    return true;
+  });
 }
 
 bool Reader::plain_gray() {
   const uint32_t maxval = image_.maxval;
-  for (size_t row = 0; row < image_.rows; ++row) {
-    for (size_t col = 0; col < image_.cols;) {
-      const size_t n = std::min(kChunkSamples, image_.cols - col);
-      uint32_t* out = image_.samples.room(n);
-      if (out == nullptr) return out_of_memory(row);
-      for (size_t k = 0; k < n; ++k) {
-        if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
-        int c = in_.peek();
-        if (!is_digit(c)) {
-          return fail(ReadError::bad_sample,
-                      format("expected a decimal number at %s, found %s",
-                             where(row, col + k).c_str(), describe(c).c_str()));
-        }
-        // Growth stops past the largest maxval: the sample is refused anyway.
-        uint32_t sample = 0;
-        bool whole = true;
-        do {
-          if (sample <= kMaxMaxval) {
-            sample = sample * 10 + static_cast<uint32_t>(c - '0');
-          } else {
-            whole = false;
-          }
-          in_.get();
-          c = in_.peek();
-        } while (is_digit(c));
-        if (c != kEnd && c != '#' && !is_space(c)) {
-          return fail(ReadError::bad_sample,
-                      format("unexpected %s after the sample at %s", describe(c).c_str(),
-                             where(row, col + k).c_str()));
-        }
-        if (sample > maxval) return above_maxval(row, col + k, sample, whole);
-        out[k] = sample;
+  return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
+      int c = in_.peek();
+      if (!is_digit(c)) {
+        return fail(ReadError::bad_sample,
+                    format("expected a decimal number at %s, found %s",
+                           where(row, col + k).c_str(), describe(c).c_str()));
       }
-      image_.samples.advance(n);
-      col += n;
+      // Growth stops past the largest maxval: the sample is refused anyway.
+      uint32_t sample = 0;
+      bool whole = true;
+      do {
+        if (sample <= kMaxMaxval) {
+          sample = sample * 10 + static_cast<uint32_t>(c - '0');
+        } else {
+          whole = false;
+        }
+        in_.get();
+        c = in_.peek();
+      } while (is_digit(c));
+      if (c != kEnd && c != '#' && !is_space(c)) {
+        return fail(ReadError::bad_sample,
+                    format("unexpected %s after the sample at %s", describe(c).c_str(),
+                           where(row, col + k).c_str()));
+      }
+      if (sample > maxval) return above_maxval(row, col + k, sample, whole);
+      out[k] = sample;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool Reader::plain_bits() {
-  for (size_t row = 0; row < image_.rows; ++row) {
-    for (size_t col = 0; col < image_.cols;) {
-      const size_t n = std::min(kChunkSamples, image_.cols - col);
-      uint32_t* out = image_.samples.room(n);
-      if (out == nullptr) return out_of_memory(row);
-      for (size_t k = 0; k < n; ++k) {
-        if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
-        const int c = in_.get();
-        if (c != '0' && c != '1') {
-          return fail(ReadError::bad_sample,
-                      format("expected '0' or '1' at %s, found %s", where(row, col + k).c_str(),
-                             describe(c).c_str()));
-        }
-        out[k] = c == '0' ? 1u : 0u;
+  return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
+      const int c = in_.get();
+      if (c != '0' && c != '1') {
+        return fail(ReadError::bad_sample,
+                    format("expected '0' or '1' at %s, found %s", where(row, col + k).c_str(),
+                           describe(c).c_str()));
       }
-      image_.samples.advance(n);
-      col += n;
+      out[k] = c == '0' ? 1u : 0u;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 ReadStatus Reader::run() {
