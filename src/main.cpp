@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "facesaver_conversion.h"
 #include "facesaver_encoder.h"
 #include "lumaro.h"
 #include "runtime_startup.h"
@@ -20,26 +21,7 @@ constexpr size_t kStdoutBufferBytes = size_t{1} << 18;
 char stdout_buffer[kStdoutBufferBytes];
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  runtime_startup();
-  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-
-  pgm_init(&argc, argv);
-
-  FILE* input = stdin;
-  int expected_argc = 1;
-  if (argc >= 2) {
-    input = pm_openr(argv[1]);
-    expected_argc = 2;
-  }
-  if (argc != expected_argc) pm_usage("[pgmfile]");
-
-  int cols = 0;
-  int rows = 0;
-  uint32_t maxval = 0;
-  uint32_t** image = pgm_readpgm(input, &cols, &rows, &maxval);
-  pm_close(input);
-
+void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
   // FaceSaver has 1, 2, 4 and 8 bits a sample: take the smallest that holds maxval.
   int out_bits = 0;
   const int n = pm_maxvaltobits(maxval);
@@ -70,6 +52,29 @@ int main(int argc, char* argv[]) {
     for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);
   }
   flush_samples();
+}
+
+int main(int argc, char* argv[]) {
+  runtime_startup();
+  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+
+  pgm_init(&argc, argv);
+
+  FILE* input = stdin;
+  int expected_argc = 1;
+  if (argc >= 2) {
+    input = pm_openr(argv[1]);
+    expected_argc = 2;
+  }
+  if (argc != expected_argc) pm_usage("[pgmfile]");
+
+  int cols = 0;
+  int rows = 0;
+  uint32_t maxval = 0;
+  uint32_t** image = pgm_readpgm(input, &cols, &rows, &maxval);
+  pm_close(input);
+
+  write_facesaver(image, cols, rows, maxval);
 
   // A lost write must not pass for a finished picture.
   errno = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace lumaro {
@@ -31,6 +32,7 @@ class RowStore {
   size_t filled() const { return filled_; }
   // Row r, once its samples have arrived (nullptr for rows of no samples).
   const uint32_t* row(size_t r) const;
+  uint32_t* row(size_t r) { return const_cast<uint32_t*>(std::as_const(*this).row(r)); }
 
   // Hands every sample to the caller: an array of row pointers, top row
   // first, into blocks that are no longer freed here. nullptr when memory
