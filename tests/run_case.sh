@@ -6,26 +6,30 @@
 #   --stdin FILE         standard input from FILE (default: /dev/null)
 #   --stdin-closed       standard input closed
 #   --stdout-to FILE     standard output to FILE (then it is not checked)
+#   --stdout-closed      standard output closed (then it is not checked)
 #   --status N           expected exit status (default 0)
 #   --stdout FILE        standard output must equal FILE byte for byte
 #   --stdout-has TEXT    standard output must contain the line TEXT
 #   --no-stdout          standard output must be empty
 #   --stderr TEXT        standard error must be exactly the line TEXT
 #                        (default: empty)
+#   --stderr-prefix TEXT standard error must be one line starting with TEXT
 set -u
 
-stdin=/dev/null stdin_closed=0 stdout_to="" status=0
-expected_stdout="" stdout_has="" no_stdout=0 expected_stderr=""
+stdin=/dev/null stdin_closed=0 stdout_to="" stdout_closed=0 status=0
+expected_stdout="" stdout_has="" no_stdout=0 expected_stderr="" stderr_prefix=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --stdin) stdin=$2; shift 2 ;;
     --stdin-closed) stdin_closed=1; shift ;;
     --stdout-to) stdout_to=$2; shift 2 ;;
+    --stdout-closed) stdout_closed=1; shift ;;
     --status) status=$2; shift 2 ;;
     --stdout) expected_stdout=$2; shift 2 ;;
     --stdout-has) stdout_has=$2; shift 2 ;;
     --no-stdout) no_stdout=1; shift ;;
     --stderr) expected_stderr=$2; shift 2 ;;
+    --stderr-prefix) stderr_prefix=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "run_case.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -37,10 +41,13 @@ trap 'rm -rf "$work"' EXIT
 out=$work/stdout err=$work/stderr
 [ -n "$stdout_to" ] && out=$stdout_to
 
+run() {
+  if [ "$stdout_closed" = 1 ]; then "$@" >&- 2>"$err"; else "$@" >"$out" 2>"$err"; fi
+}
 if [ "$stdin_closed" = 1 ]; then
-  "$@" <&- >"$out" 2>"$err"
+  run "$@" <&-
 else
-  "$@" <"$stdin" >"$out" 2>"$err"
+  run "$@" <"$stdin"
 fi
 actual=$?
 
@@ -48,13 +55,16 @@ failed=0
 complain() { echo "FAIL: $*" >&2; failed=1; }
 
 [ "$actual" = "$status" ] || complain "exit status $actual, expected $status"
-if [ -z "$expected_stderr" ]; then
+if [ -n "$stderr_prefix" ]; then
+  { [ "$(wc -l <"$err")" = 1 ] && [ "$(head -c ${#stderr_prefix} "$err")" = "$stderr_prefix" ]; } ||
+    complain "standard error is '$(head -c 500 "$err")', expected one line starting '$stderr_prefix'"
+elif [ -z "$expected_stderr" ]; then
   [ -s "$err" ] && complain "unexpected standard error: $(head -c 500 "$err")"
 else
   printf '%s\n' "$expected_stderr" | cmp -s - "$err" ||
     complain "standard error is '$(head -c 500 "$err")', expected '$expected_stderr'"
 fi
-if [ -z "$stdout_to" ]; then
+if [ -z "$stdout_to" ] && [ "$stdout_closed" = 0 ]; then
   if [ -n "$expected_stdout" ]; then
     cmp "$expected_stdout" "$out" >&2 || complain "standard output differs from $expected_stdout"
   fi

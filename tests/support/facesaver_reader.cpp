@@ -64,7 +64,8 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   const int bits = picture.bits;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return "bits per sample not 1, 2, 4 or 8";
 
-  const size_t bytes_per_row = (static_cast<size_t>(picture.cols) * bits + 7) / 8;
+  const auto bits_wide = static_cast<size_t>(bits);
+  const size_t bytes_per_row = (static_cast<size_t>(picture.cols) * bits_wide + 7) / 8;
   const size_t bytes = bytes_per_row * static_cast<size_t>(picture.rows);
   std::vector<uint8_t> data;
   if (bytes == 0 && (!take_line(text, line) || !line.empty())) return "expected only the closing line end";
@@ -85,11 +86,11 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   if (data.size() != bytes) return "more data than width, height and bits call for";
   if (!text.empty()) return "text after the closing line end";
 
-  picture.pads_per_row = bytes_per_row * 8 / static_cast<size_t>(bits) - static_cast<size_t>(picture.cols);
+  picture.pads_per_row = bytes_per_row * 8 / bits_wide - static_cast<size_t>(picture.cols);
   picture.samples.clear();
   const uint32_t mask = (1u << bits) - 1;
   for (size_t row = 0; row < static_cast<size_t>(picture.rows); ++row) {
-    for (size_t bit = 0; bit < bytes_per_row * 8; bit += static_cast<size_t>(bits)) {
+    for (size_t bit = 0; bit < bytes_per_row * 8; bit += bits_wide) {
       const uint8_t byte = data[row * bytes_per_row + bit / 8];
       picture.samples.push_back((byte >> (8 - bits - static_cast<int>(bit % 8))) & mask);
     }
