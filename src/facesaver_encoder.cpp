@@ -34,24 +34,30 @@ int bytes_on_line;  // bytes written on the current data line, 0-30
 
 // The data go out a character at a time through the runtime's buffer; the
 // unlocked form skips a lock per character that a single thread never needs.
-inline void put_char(char c) {
+inline void put_char(char c, FILE* out) {
 #if defined(GRAYFACE_HAVE_PUTC_UNLOCKED)
-  putc_unlocked(c, stdout);
+  putc_unlocked(c, out);
 #elif defined(_WIN32)
-  _putc_nolock(c, stdout);
+  _putc_nolock(c, out);
 #else
-  std::putc(c, stdout);
+  std::putc(c, out);
 #endif
 }
 
-void write_pending_byte() {
-  if (bytes_on_line == kBytesPerLine) {
-    put_char('\n');
-    bytes_on_line = 0;
+// Works on copies of the state: a character stored into the stream's buffer
+// might alias any int, so the compiler would otherwise reload the state after
+// every character.
+inline void write_pending_byte() {
+  FILE* const out = stdout;
+  const int byte = pending_byte;
+  int on_line = bytes_on_line;
+  if (on_line == kBytesPerLine) {
+    put_char('\n', out);
+    on_line = 0;
   }
-  put_char(hex_digits[(pending_byte >> 4) & 0xF]);
-  put_char(hex_digits[pending_byte & 0xF]);
-  ++bytes_on_line;
+  put_char(hex_digits[(byte >> 4) & 0xF], out);
+  put_char(hex_digits[byte & 0xF], out);
+  bytes_on_line = on_line + 1;
   pending_byte = 0;
   pending_bits = 0;
   next_shift = 8 - bits_per_sample;

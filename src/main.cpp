@@ -38,16 +38,27 @@ void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
   // Zero samples that round every row up to a whole byte.
   const int pad_samples = (((cols * out_bits + 7) / 8) * 8 - cols * out_bits) / out_bits;
 
-  write_header(cols, rows, out_bits);
-  // maxval is at most 255 here, so sample * out_maxval stays below 2^16.
+  // The rescaled value of every sample up to 255, worked out once rather than
+  // divided out per sample. maxval is at most 255 here, so sample * out_maxval
+  // stays below 2^16, and the table covers every sample the reader allows.
   const bool rescale = maxval != out_maxval;
+  uint32_t rescaled[256];
+  for (uint32_t sample = 0; rescale && sample < 256; ++sample) {
+    rescaled[sample] = sample * out_maxval / maxval;
+  }
+
+  write_header(cols, rows, out_bits);
   // A row is looked up only for its samples: a zero-width picture's row
   // pointers are never touched, however many rows it claims.
   for (int row = rows - 1; row >= 0; --row) {
-    for (int col = 0; col < cols; ++col) {
-      uint32_t& sample = image[row][col];
-      if (rescale) sample = sample * out_maxval / maxval;
-      pack_sample(sample);
+    if (rescale) {
+      for (int col = 0; col < cols; ++col) {
+        uint32_t& sample = image[row][col];
+        sample = rescaled[sample & 0xFF];
+        pack_sample(sample);
+      }
+    } else {
+      for (int col = 0; col < cols; ++col) pack_sample(image[row][col]);
     }
     for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);
   }

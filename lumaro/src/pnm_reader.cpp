@@ -112,12 +112,30 @@ bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
 }
 
 // n bitmap pixels from packed bytes, most significant bit first; a set bit
-// (black) becomes 0.
+// (black) becomes 0. Whole bytes go eight pixels at a time, which the
+// compiler turns into vector shifts.
 void unpack_bits(const uint8_t* in, uint32_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
+  const size_t whole = n / 8;
+  for (size_t b = 0; b < whole; ++b) {
+    const uint32_t white = in[b] ^ 0xFFu;
+    for (unsigned k = 0; k < 8; ++k) out[8 * b + k] = (white >> (7 - k)) & 1u;
+  }
+  for (size_t i = whole * 8; i < n; ++i) {
     out[i] = ((in[i >> 3] >> (7 - (i & 7))) & 1u) ^ 1u;
   }
 }
+
+// Byte classes for the plain raster's fast scan.
+enum ByteClass : uint8_t { kOther, kSpace, kDigit };
+
+struct ByteClasses {
+  ByteClass of[256] = {};
+  constexpr ByteClasses() {
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[static_cast<uint8_t>(c)] = kSpace;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+  }
+};
+constexpr ByteClasses kClasses;
 
 class Reader {
  public:
@@ -150,6 +168,7 @@ class Reader {
   bool raw_gray();
   bool raw_bits();
   bool plain_gray();
+  bool plain_sample(size_t row, size_t col, uint32_t& out);
   bool plain_bits();
 
   ByteSource& in_;
@@ -453,39 +472,61 @@ bool Reader::raw_bits() {
   });
 }
 
+// Plain samples are scanned straight from the input window while each one,
+// with the whitespace byte after it, lies wholly inside it; comments, the
+// window's end, and anything wrong take the careful path one sample at a time.
 bool Reader::plain_gray() {
   const uint32_t maxval = image_.maxval;
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t k = 0; k < n; ++k) {
-      if (!skip_separators()) return fail_at_end("at " + where(row, col + k));
-      int c = in_.peek();
-      if (!is_digit(c)) {
-        return fail(ReadError::bad_sample,
-                    format("expected a decimal number at %s, found %s",
-                           where(row, col + k).c_str(), describe(c).c_str()));
-      }
-      // Growth stops past the largest maxval: the sample is refused anyway.
-      uint32_t sample = 0;
-      bool whole = true;
-      do {
-        if (sample <= kMaxMaxval) {
-          sample = sample * 10 + static_cast<uint32_t>(c - '0');
-        } else {
-          whole = false;
+      const uint8_t* p = in_.data();
+      const uint8_t* const end = p + in_.available();
+      for (; k < n; ++k) {
+        const uint8_t* q = p;
+        while (q < end && kClasses.of[*q] == kSpace) ++q;
+        if (q == end || kClasses.of[*q] != kDigit) break;
+        uint32_t sample = 0;
+        while (q < end && kClasses.of[*q] == kDigit && sample <= kMaxMaxval) {
+          sample = sample * 10 + static_cast<uint32_t>(*q++ - '0');
         }
-        in_.get();
-        c = in_.peek();
-      } while (is_digit(c));
-      if (c != kEnd && c != '#' && !is_space(c)) {
-        return fail(ReadError::bad_sample,
-                    format("unexpected %s after the sample at %s", describe(c).c_str(),
-                           where(row, col + k).c_str()));
+        if (q == end || kClasses.of[*q] != kSpace || sample > maxval) break;
+        out[k] = sample;
+        p = q;
       }
-      if (sample > maxval) return above_maxval(row, col + k, sample, whole);
-      out[k] = sample;
+      in_.skip(static_cast<size_t>(p - in_.data()));
+      if (k == n) break;
+      if (!plain_sample(row, col + k, out[k])) return false;
     }
     return true;
   });
+}
+
+bool Reader::plain_sample(size_t row, size_t col, uint32_t& out) {
+  if (!skip_separators()) return fail_at_end("at " + where(row, col));
+  int c = in_.peek();
+  if (!is_digit(c)) {
+    return fail(ReadError::bad_sample, format("expected a decimal number at %s, found %s",
+                                              where(row, col).c_str(), describe(c).c_str()));
+  }
+  // Growth stops past the largest maxval: the sample is refused anyway.
+  uint32_t sample = 0;
+  bool whole = true;
+  do {
+    if (sample <= kMaxMaxval) {
+      sample = sample * 10 + static_cast<uint32_t>(c - '0');
+    } else {
+      whole = false;
+    }
+    in_.get();
+    c = in_.peek();
+  } while (is_digit(c));
+  if (c != kEnd && c != '#' && !is_space(c)) {
+    return fail(ReadError::bad_sample, format("unexpected %s after the sample at %s",
+                                              describe(c).c_str(), where(row, col).c_str()));
+  }
+  if (sample > image_.maxval) return above_maxval(row, col, sample, whole);
+  out = sample;
+  return true;
 }
 
 bool Reader::plain_bits() {

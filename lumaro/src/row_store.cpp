@@ -3,11 +3,30 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace lumaro {
 
 namespace {
 // 4 MiB of samples: the most memory a block may take before its data arrives.
 constexpr size_t kBlockSamples = size_t{1} << 20;
+// Transparent huge pages: a block in 2 MiB pages costs two page faults, not a thousand.
+constexpr size_t kHugePageBytes = size_t{1} << 21;
+
+// A first allocation for a block; later growth goes through realloc.
+void* allocate(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kHugePageBytes) {
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* memory = std::aligned_alloc(kHugePageBytes, rounded);
+    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE);
+    return memory;
+  }
+#endif
+  return std::malloc(bytes);
+}
 }  // namespace
 
 RowStore::~RowStore() { free_blocks(); }
@@ -36,7 +55,8 @@ uint32_t* RowStore::room(size_t n) {
     const size_t full = rows_here * cols_;
     const size_t wanted = std::max({offset + n, block.capacity * 2, kBlockSamples});
     const size_t capacity = std::min(full, wanted);
-    void* grown = std::realloc(block.data, capacity * sizeof(uint32_t));
+    const size_t bytes = capacity * sizeof(uint32_t);
+    void* grown = block.data == nullptr ? allocate(bytes) : std::realloc(block.data, bytes);
     if (grown == nullptr) return nullptr;
     block.data = static_cast<uint32_t*>(grown);
     block.capacity = capacity;

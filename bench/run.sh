@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Times grayface on generated graymaps against two reference commands on the
+# same inputs, and prints a table of figures and the ratios the project aims at.
+#
+#   cat FILE      the cost of reading the input
+#   xxd -p RAW    a C hex dumper doing only the hex step, on the 8-bit raster
+#                 bytes of a picture of the same size
+#
+# Needs cmake, a C++ compiler, libbenchmark-dev, hyperfine, xxd and GNU time
+# (/usr/bin/time). usage: bench/run.sh [RUNS]   (default 10 timed runs a command)
+set -euo pipefail
+runs=${1:-10}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+inputs=$build/inputs
+cd "$root"
+
+for tool in hyperfine xxd /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is needed" >&2; exit 1; }
+done
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" >/dev/null
+grayface=$build/grayface
+make=$build/bench/make_graymap
+mkdir -p "$inputs"
+
+# name form side maxval
+cases=(
+  "raw8-1mp P5 1024 255"
+  "raw8-4mp P5 2048 255"
+  "raw8-16mp P5 4096 255"
+  "raw8-64mp P5 8192 255"
+  "bitmap-16mp P4 4096 1"
+  "raw15-16mp P5 4096 15"
+  "raw100-16mp P5 4096 100"
+  "plain8-16mp P2 4096 255"
+)
+for entry in "${cases[@]}"; do
+  read -r name form side maxval <<<"$entry"
+  [ -s "$inputs/$name" ] || "$make" "$form" "$side" "$side" "$maxval" >"$inputs/$name"
+  [ -s "$inputs/raster-$side" ] || "$make" raster "$side" "$side" 255 >"$inputs/raster-$side"
+done
+
+median() {  # median seconds of a command, from hyperfine's JSON
+  hyperfine -N --warmup 2 --runs "$runs" --output=null --export-json "$build/t.json" "$1" >/dev/null 2>&1
+  sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$build/t.json" | head -n 1
+}
+mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+
+printf '%s, %s cores, %s\n\n' "$(uname -m)" "$(nproc)" \
+  "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+printf '%-14s %9s %8s %9s %9s %9s %8s %8s\n' case median_ms MP/s in_MB/s out_MB/s peak_MiB "x cat" "x xxd"
+declare -A seconds
+for entry in "${cases[@]}"; do
+  read -r name form side maxval <<<"$entry"
+  input=$inputs/$name
+  t=$(median "$grayface $input")
+  t_cat=$(median "cat $input")
+  t_xxd=$(median "xxd -p $inputs/raster-$side")
+  out_bytes=$("$grayface" "$input" | wc -c)
+  in_bytes=$(wc -c <"$input")
+  peak_kib=$(/usr/bin/time -f %M "$grayface" "$input" 2>&1 >/dev/null | tail -n 1)
+  seconds[$name]=$t
+  awk -v n="$name" -v t="$t" -v tc="$t_cat" -v tx="$t_xxd" -v mp="$((side * side))" \
+      -v ib="$in_bytes" -v ob="$out_bytes" -v kib="$peak_kib" 'BEGIN {
+    printf "%-14s %9.1f %8.1f %9.1f %9.1f %9.1f %8.1f %8.2f\n", n, t * 1000, mp / t / 1e6,
+      ib / t / 1e6, ob / t / 1e6, kib / 1024, t / tc, t / tx }'
+  [ "$name" = raw8-16mp ] && xxd16=$t_xxd && peak16=$peak_kib
+done
+
+echo
+awk -v raw="${seconds[raw8-16mp]}" -v xxd="$xxd16" -v plain="${seconds[plain8-16mp]}" \
+    -v t1="${seconds[raw8-1mp]}" -v t64="${seconds[raw8-64mp]}" \
+    -v bits="${seconds[bitmap-16mp]}" -v four="${seconds[raw15-16mp]}" -v kib="$peak16" '
+function verdict(ok) { return ok ? "met" : "NOT met" }
+BEGIN {
+  mp = 4096 * 4096
+  printf "16 MP raw / xxd -p of its raster:   %.2f (target at most 0.40: %s)\n", raw / xxd, verdict(raw / xxd <= 0.4)
+  printf "16 MP plain / raw:                  %.2f (target at most 3: %s)\n", plain / raw, verdict(plain / raw <= 3)
+  flat = (t64 / 64) / (t1 / 1)
+  printf "cost per MP, 64 MP / 1 MP:          %.2f (target within 1.25: %s)\n", flat, verdict(flat <= 1.25 && flat >= 0.8)
+  over = kib * 1024 - 4 * mp
+  printf "16 MP raw peak memory over 4 B/sample: %.1f MiB (target at most 8: %s)\n", over / 1048576, verdict(over <= 8 * 1048576)
+  # output bytes: 1 bit -> mp/8, 4 bits -> mp/2, 8 bits -> mp
+  printf "ns per output byte: 8-bit %.1f, 4-bit %.1f, 1-bit %.1f (target: 1 and 4 no slower than 8: %s)\n",
+    raw / mp * 1e9, four / (mp / 2) * 1e9, bits / (mp / 8) * 1e9,
+    verdict(four / (mp / 2) <= raw / mp && bits / (mp / 8) <= raw / mp)
+}'
+rm -f "$build/t.json"
