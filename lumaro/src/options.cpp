@@ -8,16 +8,19 @@
 namespace {
 
 void print_help() {
-  const char* name = lumaro::program_name().c_str();
   std::printf(
       "usage: %s [options] %s\n"
+      "\n"
       "%s\n"
       "\n"
       "options:\n"
       "  -h, --help     show this help and exit\n"
       "      --version  show the version and exit\n"
-      "  --             end of options: a later argument starting with '-' is a file\n",
-      name, LUMARO_PROGRAM_SYNOPSIS, LUMARO_PROGRAM_ABOUT);
+      "  --             end of options: a later argument starting with '-' is a file\n"
+      "\n"
+      "%s\n",
+      lumaro::program_name().c_str(), LUMARO_PROGRAM_SYNOPSIS, LUMARO_PROGRAM_ABOUT,
+      LUMARO_PROGRAM_MORE);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a configured build directory into a scratch
+# folder and checks its files, its control fields, and that what it installs
+# runs.
+#
+# usage: check_package.sh CPACK BUILD_DIR VERSION
+set -u
+cpack=$1 build=$2 version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+complain() { echo "FAIL: $*" >&2; failed=1; }
+
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/log" 2>&1; then
+  cat "$work/log" >&2
+  exit 1
+fi
+deb=$(find "$work" -maxdepth 1 -name '*.deb')
+[ -n "$deb" ] || { echo "FAIL: no package made" >&2; exit 1; }
+[ "$(basename "$deb")" = "grayface_${version}_$(dpkg --print-architecture).deb" ] ||
+  complain "package file named $(basename "$deb")"
+
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
+expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/LICENSE \
+  ./usr/share/doc/grayface/README.md ./usr/share/man/man1/grayface.1.gz)
+[ "$files" = "$expected" ] || complain "package files are:
+$files"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = grayface ] || complain "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || complain "Version: $(field Version)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]] || complain "Maintainer: $(field Maintainer)"
+[[ "$(field Depends)" == *libc6* ]] || complain "Depends: $(field Depends)"
+[ "$(field Description | head -n 1)" = "convert portable graymaps to FaceSaver text" ] ||
+  complain "Description: $(field Description | head -n 1)"
+[ "$(field Description | wc -l)" -gt 1 ] || complain "no long description"
+
+dpkg-deb -x "$deb" "$work/root"
+[ "$("$work/root/usr/bin/grayface" --version)" = "grayface $version" ] ||
+  complain "the packaged program does not report its version"
+if command -v groff >/dev/null; then
+  warnings=$(gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || complain "the packaged manual page: $warnings"
+fi
+exit "$failed"
