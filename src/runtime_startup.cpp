@@ -8,13 +8,15 @@
 
 // The MinGW C runtime expands wildcards in the arguments when this is set;
 // POSIX shells do it before the program starts.
-extern "C" int _dowildcard = -1;
+extern "C" {
+int _dowildcard = -1;
+}
 
 void runtime_startup() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  _set_fmode(_O_BINARY);
+  _fmode = _O_BINARY;
 }
 #else
 void runtime_startup() {}

@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(__MINGW32__)
+// The library formats with MinGW's C99 printf (__USE_MINGW_ANSI_STDIO), not msvcrt's.
+#define LUMARO_PRINTF_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#elif defined(__GNUC__) || defined(__clang__)
 #define LUMARO_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define LUMARO_PRINTF_FORMAT(fmt, args)

@@ -37,9 +37,14 @@ std::string input_name(FILE* file) {
 
 FILE* pm_openr(const char* name) {
   if (std::strcmp(name, "-") == 0) return stdin;
-  FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) cannot_open(name, errno);
+  // POSIX opens a directory as a stream that fails on reading; Windows refuses
+  // to open it with a bare "permission denied". Either way, say what it is.
   struct stat info;
+  FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    cannot_open(name, stat(name, &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : error);
+  }
   if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
     std::fclose(file);
     cannot_open(name, EISDIR);

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <new>
 
+#include "lumaro.h"
+
 namespace lumaro {
 
 namespace {
@@ -57,9 +59,7 @@ bool is_blank(int c) { return is_space(c) && c != '\n'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_printable(int c) { return c > ' ' && c < 0x7f; }
 
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((format(printf, 1, 2)))
-#endif
+LUMARO_PRINTF_FORMAT(1, 2)
 std::string format(const char* fmt, ...) {
   char text[256];
   va_list args;

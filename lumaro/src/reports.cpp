@@ -28,7 +28,13 @@ void set_program_name(const char* argv0) {
 #endif
     if (*p == '/') base = p + 1;
   }
-  if (*base != '\0') name_storage() = base;
+  std::string name = base;
+#ifdef _WIN32
+  // "grayface", not "grayface.exe", as on other systems.
+  const size_t stem = name.size() >= 4 ? name.size() - 4 : 0;
+  if (stem > 0 && _stricmp(name.c_str() + stem, ".exe") == 0) name.resize(stem);
+#endif
+  if (!name.empty()) name_storage() = name;
 }
 
 void fail(const std::string& message) {
