@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for SECONDS, then prints executions
-# and findings. Exits 1 when anything was found; a finding is kept under
+# and findings. A run stops early at its first finding. Exits 1 when anything
+# was found; a finding is kept under
 # build-fuzz/findings/TARGET/ and reruns with build-fuzz/fuzz/TARGET_replay FILE.
 #
 # usage: fuzz/run.sh SECONDS [TARGET...]
@@ -24,14 +25,16 @@ for target in "${targets[@]}"; do
   # Seeds: the fixtures and every input that ever broke the program.
   cp -n tests/data/*.p?m tests/data/hostile/*.p?m "$corpus"/ 2>/dev/null || true
   log=$build/$target.log
+  started=$(date +%s)
   "$build/fuzz/$target" "$corpus" \
     -max_total_time="$seconds" -rss_limit_mb=1024 -timeout=5 -max_len=65536 \
     -dict=fuzz/pnm.dict -artifact_prefix="$findings/" -print_final_stats=1 \
     >"$log" 2>&1 || true
+  elapsed=$(($(date +%s) - started))
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   found=$(find "$findings" -type f | wc -l)
   printf '%s: %s executions in %s s, corpus %s inputs, %s findings\n' \
-    "$target" "${runs:-?}" "$seconds" "$(find "$corpus" -type f | wc -l)" "$found"
+    "$target" "${runs:-?}" "$elapsed" "$(find "$corpus" -type f | wc -l)" "$found"
   if [ "$found" -gt 0 ] || [ -z "$runs" ]; then
     status=1
     find "$findings" -type f | sed 's/^/  finding: /'

@@ -48,9 +48,11 @@ void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
   }
 
   write_header(cols, rows, out_bits);
-  // A row is looked up only for its samples: a zero-width picture's row
-  // pointers are never touched, however many rows it claims.
-  for (int row = rows - 1; row >= 0; --row) {
+  // A zero-width picture has neither samples nor pads, however many rows it
+  // claims, and a row is looked up only for its samples, so its row pointers
+  // are never touched.
+  const int rows_with_samples = cols > 0 ? rows : 0;
+  for (int row = rows_with_samples - 1; row >= 0; --row) {
     if (rescale) {
       for (int col = 0; col < cols; ++col) {
         uint32_t& sample = image[row][col];

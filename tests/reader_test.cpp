@@ -210,6 +210,15 @@ TEST(Reader, HugePromiseWithLittleDataIsRefusedAtOnce) {
   EXPECT_EQ(status.message, "premature end of file at row 0, column 80");
 }
 
+TEST(Reader, ZeroWidthWithTheMostRowsHasNothingToRead) {
+  // Once found by fuzzing: a loop over 2^28 empty rows.
+  Graymap image;
+  const ReadStatus status = read_bytes("P5 0 0268435455 56\nP2%255\nP6", image);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(image.rows, 268435455u);
+  EXPECT_EQ(image.samples.filled(), 0u);
+}
+
 TEST(Reader, ReportsReadErrors) {
   FILE* directory = std::fopen(".", "rb");
   if (directory == nullptr) GTEST_SKIP() << "this system does not open directories as streams";

@@ -418,6 +418,7 @@ bool Reader::check_shape(const Header& header) {
 // first, handing fill(out, row, col, n) room for the n samples from (row, col).
 template <typename Fill>
 bool Reader::fill_raster(Fill fill) {
+  if (image_.cols == 0) return true;  // however many rows it claims
   for (size_t row = 0; row < image_.rows; ++row) {
     for (size_t col = 0; col < image_.cols;) {
       const size_t n = std::min(kChunkSamples, image_.cols - col);
