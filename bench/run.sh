@@ -24,21 +24,23 @@ grayface=$build/grayface
 make=$build/bench/make_graymap
 mkdir -p "$inputs"
 
-# name form side maxval
+# name form width height maxval; the last has rows longer than a storage block
 cases=(
-  "raw8-1mp P5 1024 255"
-  "raw8-4mp P5 2048 255"
-  "raw8-16mp P5 4096 255"
-  "raw8-64mp P5 8192 255"
-  "bitmap-16mp P4 4096 1"
-  "raw15-16mp P5 4096 15"
-  "raw100-16mp P5 4096 100"
-  "plain8-16mp P2 4096 255"
+  "raw8-1mp P5 1024 1024 255"
+  "raw8-4mp P5 2048 2048 255"
+  "raw8-16mp P5 4096 4096 255"
+  "raw8-64mp P5 8192 8192 255"
+  "bitmap-16mp P4 4096 4096 1"
+  "raw15-16mp P5 4096 4096 15"
+  "raw100-16mp P5 4096 4096 100"
+  "plain8-16mp P2 4096 4096 255"
+  "raw8-wide-16mp P5 600000 28 255"
 )
 for entry in "${cases[@]}"; do
-  read -r name form side maxval <<<"$entry"
-  [ -s "$inputs/$name" ] || "$make" "$form" "$side" "$side" "$maxval" >"$inputs/$name"
-  [ -s "$inputs/raster-$side" ] || "$make" raster "$side" "$side" 255 >"$inputs/raster-$side"
+  read -r name form cols rows maxval <<<"$entry"
+  [ -s "$inputs/$name" ] || "$make" "$form" "$cols" "$rows" "$maxval" >"$inputs/$name"
+  raster=$inputs/raster-${cols}x$rows
+  [ -s "$raster" ] || "$make" raster "$cols" "$rows" 255 >"$raster"
 done
 
 median() {  # median seconds of a command, from hyperfine's JSON
@@ -53,22 +55,23 @@ t_start=$(median "$grayface $inputs/one-pixel")
 
 printf '%s, %s cores, %s\n\n' "$(uname -m)" "$(nproc)" \
   "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
-printf '%-14s %9s %8s %9s %9s %9s %8s %8s\n' case median_ms MP/s in_MB/s out_MB/s peak_MiB "x cat" "x xxd"
+printf '%-15s %9s %8s %9s %9s %9s %9s %8s %8s\n' case median_ms MP/s in_MB/s out_MB/s peak_MiB "over_MiB" "x cat" "x xxd"
 declare -A seconds
 for entry in "${cases[@]}"; do
-  read -r name form side maxval <<<"$entry"
+  read -r name form cols rows maxval <<<"$entry"
   input=$inputs/$name
   t=$(median "$grayface $input")
   t_cat=$(median "cat $input")
-  t_xxd=$(median "xxd -p $inputs/raster-$side")
+  t_xxd=$(median "xxd -p $inputs/raster-${cols}x$rows")
   out_bytes=$("$grayface" "$input" | wc -c)
   in_bytes=$(wc -c <"$input")
   peak_kib=$(/usr/bin/time -f %M "$grayface" "$input" 2>&1 >/dev/null | tail -n 1)
   seconds[$name]=$t
-  awk -v n="$name" -v t="$t" -v tc="$t_cat" -v tx="$t_xxd" -v mp="$((side * side))" \
+  # over_MiB: peak memory beyond the four bytes a sample that the picture needs.
+  awk -v n="$name" -v t="$t" -v tc="$t_cat" -v tx="$t_xxd" -v mp="$((cols * rows))" \
       -v ib="$in_bytes" -v ob="$out_bytes" -v kib="$peak_kib" 'BEGIN {
-    printf "%-14s %9.1f %8.1f %9.1f %9.1f %9.1f %8.1f %8.2f\n", n, t * 1000, mp / t / 1e6,
-      ib / t / 1e6, ob / t / 1e6, kib / 1024, t / tc, t / tx }'
+    printf "%-15s %9.1f %8.1f %9.1f %9.1f %9.1f %9.1f %8.1f %8.2f\n", n, t * 1000, mp / t / 1e6,
+      ib / t / 1e6, ob / t / 1e6, kib / 1024, (kib * 1024 - 4 * mp) / 1048576, t / tc, t / tx }'
   [ "$name" = raw8-16mp ] && xxd16=$t_xxd && peak16=$peak_kib
 done
 

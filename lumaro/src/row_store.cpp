@@ -19,9 +19,11 @@ constexpr size_t kHugePageBytes = size_t{1} << 21;
 void* allocate(size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes >= kHugePageBytes) {
-    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    void* memory = std::aligned_alloc(kHugePageBytes, rounded);
-    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE);
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kHugePageBytes, bytes) != 0) return nullptr;
+    // Huge pages only where whole ones fit: the tail stays in small pages, so
+    // no more memory is held than was asked for.
+    madvise(memory, bytes / kHugePageBytes * kHugePageBytes, MADV_HUGEPAGE);
     return memory;
   }
 #endif
