@@ -52,11 +52,23 @@ struct Header {
   uint32_t maxval = 0;
 };
 
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// What each byte is to the header and plain-raster scanners: whitespace is
+// space, TAB, LF, VT, FF and CR.
+enum ByteClass : uint8_t { kOther, kSpace, kDigit };
+
+struct ByteClasses {
+  ByteClass of[256] = {};
+  constexpr ByteClasses() {
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[static_cast<uint8_t>(c)] = kSpace;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+  }
+};
+constexpr ByteClasses kClasses;
+
+// These take a byte or kEnd.
+bool is_space(int c) { return c != kEnd && kClasses.of[c] == kSpace; }
 bool is_blank(int c) { return is_space(c) && c != '\n'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) { return c != kEnd && kClasses.of[c] == kDigit; }
 bool is_printable(int c) { return c > ' ' && c < 0x7f; }
 
 LUMARO_PRINTF_FORMAT(1, 2)
@@ -124,18 +136,6 @@ void unpack_bits(const uint8_t* in, uint32_t* out, size_t n) {
     out[i] = ((in[i >> 3] >> (7 - (i & 7))) & 1u) ^ 1u;
   }
 }
-
-// Byte classes for the plain raster's fast scan.
-enum ByteClass : uint8_t { kOther, kSpace, kDigit };
-
-struct ByteClasses {
-  ByteClass of[256] = {};
-  constexpr ByteClasses() {
-    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[static_cast<uint8_t>(c)] = kSpace;
-    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
-  }
-};
-constexpr ByteClasses kClasses;
 
 class Reader {
  public:
