@@ -16,7 +16,10 @@ inputs=$build/inputs
 cd "$root"
 
 for tool in hyperfine xxd /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is needed" >&2; exit 1; }
+  command -v "$tool" >/dev/null || {
+    echo "bench/run.sh: $tool is needed (Debian: apt-get install hyperfine xxd time libbenchmark-dev)" >&2
+    exit 1
+  }
 done
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" >/dev/null
