@@ -46,15 +46,15 @@ for entry in "${cases[@]}"; do
   [ -s "$raster" ] || "$make" raster "$cols" "$rows" 255 >"$raster"
 done
 
-median() {  # median seconds of a command, from hyperfine's JSON
-  hyperfine -N --warmup 2 --runs "$runs" --output=null --export-json "$build/t.json" "$1" >/dev/null 2>&1
+median() {  # median seconds of a command over RUNS runs (default $runs), from hyperfine's JSON
+  hyperfine -N --warmup 2 --runs "${2:-$runs}" --output=null --export-json "$build/t.json" "$1" >/dev/null 2>&1
   sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$build/t.json" | head -n 1
 }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 # Start-up alone, on a one-pixel picture: subtracted where cost per megapixel is compared.
 "$make" P5 1 1 255 >"$inputs/one-pixel"
-t_start=$(median "$grayface $inputs/one-pixel")
+t_start=$(median "$grayface $inputs/one-pixel" $((runs * 5)))
 
 printf '%s, %s cores, %s\n\n' "$(uname -m)" "$(nproc)" \
   "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
@@ -63,7 +63,8 @@ declare -A seconds
 for entry in "${cases[@]}"; do
   read -r name form cols rows maxval <<<"$entry"
   input=$inputs/$name
-  t=$(median "$grayface $input")
+  # Short runs get more of them: start-up noise weighs most there.
+  t=$(median "$grayface $input" $((cols * rows < 8000000 ? runs * 5 : runs)))
   t_cat=$(median "cat $input")
   t_xxd=$(median "xxd -p $inputs/raster-${cols}x$rows")
   out_bytes=$("$grayface" "$input" | wc -c)

@@ -473,24 +473,31 @@ bool Reader::raw_bits() {
   });
 }
 
-// Plain samples are scanned straight from the input window while each one,
-// with the whitespace byte after it, lies wholly inside it; comments, the
-// window's end, and anything wrong take the careful path one sample at a time.
+// Plain samples are scanned straight from the input window, short of its
+// last kPlainSlack bytes, so that a number of up to five digits and the byte
+// after it need no bounds checks. Longer numbers, comments, the window's end
+// and anything wrong take the careful path one sample at a time.
 bool Reader::plain_gray() {
+  constexpr size_t kPlainSlack = 16;
   const uint32_t maxval = image_.maxval;
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* p = in_.data();
-      const uint8_t* const end = p + in_.available();
+      const uint8_t* const stop =
+          in_.available() > kPlainSlack ? p + in_.available() - kPlainSlack : p;
       for (; k < n; ++k) {
         const uint8_t* q = p;
-        while (q < end && kClasses.of[*q] == kSpace) ++q;
-        if (q == end || kClasses.of[*q] != kDigit) break;
-        uint32_t sample = 0;
-        while (q < end && kClasses.of[*q] == kDigit && sample <= kMaxMaxval) {
-          sample = sample * 10 + static_cast<uint32_t>(*q++ - '0');
+        while (q < stop && kClasses.of[*q] == kSpace) ++q;
+        if (q >= stop) break;
+        uint32_t sample = uint32_t{*q} - '0';  // wraps past 9 for any other byte
+        if (sample > 9) break;
+        uint32_t digit = uint32_t{*++q} - '0';
+        int digits = 1;
+        for (; digit <= 9 && digits < 5; ++digits) {
+          sample = sample * 10 + digit;
+          digit = uint32_t{*++q} - '0';
         }
-        if (q == end || kClasses.of[*q] != kSpace || sample > maxval) break;
+        if (kClasses.of[*q] != kSpace || sample > maxval) break;
         out[k] = sample;
         p = q;
       }
