@@ -15,7 +15,14 @@ namespace {
 
 constexpr uint32_t kSide = 2048;  // 4 megapixels
 
-uint32_t pattern(size_t i) { return static_cast<uint32_t>((i * 2654435761u) >> 13); }
+// Pseudo-random samples (splitmix64 of the index): a regular pattern would let
+// the branch predictor learn the plain scanner's digit counts.
+uint32_t pattern(size_t i) {
+  uint64_t z = i * 0x9E3779B97F4A7C15u + 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return static_cast<uint32_t>(z ^ (z >> 31));
+}
 
 std::string graymap(const char* magic) {
   const std::string form = magic;
