@@ -17,10 +17,6 @@ namespace {
 // an input only slows the search.
 constexpr uint64_t kMaxRowsAndSamples = uint64_t{1} << 22;
 
-int depth_for(uint32_t maxval) {
-  return maxval == 1 ? 1 : maxval <= 3 ? 2 : maxval <= 15 ? 4 : 8;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,16 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t work = uint64_t{image.rows} * (image.cols + 1);
   if (work > kMaxRowsAndSamples) return 0;
 
-  // What the text must hold, taken before the conversion rescales in place.
-  const uint32_t full = (1u << depth_for(image.maxval)) - 1;
-  const size_t pads = (8 - image.cols * static_cast<uint32_t>(depth_for(image.maxval)) % 8) % 8 /
-                      static_cast<size_t>(depth_for(image.maxval));
+  // The samples as read, taken before the conversion rescales them in place.
   std::vector<uint32_t*> rows(image.rows);
-  std::vector<uint32_t> expected;
-  for (uint32_t r = image.rows; r-- > 0;) {
+  std::vector<uint32_t> samples;
+  for (uint32_t r = 0; r < image.rows; ++r) {
     rows[r] = image.samples.row(r);
-    for (uint32_t c = 0; c < image.cols; ++c) expected.push_back(rows[r][c] * full / image.maxval);
-    expected.insert(expected.end(), pads, 0);
+    samples.insert(samples.end(), rows[r], rows[r] + image.cols);
   }
 
   char* text = nullptr;
@@ -53,11 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stdout = real_stdout;
   std::fclose(memory);
 
-  FaceSaverPicture picture;
-  const bool same = read_facesaver(std::string_view(text, length), picture).empty() &&
-                    picture.cols == static_cast<int>(image.cols) &&
-                    picture.rows == static_cast<int>(image.rows) &&
-                    picture.bits == depth_for(image.maxval) && picture.samples == expected;
+  const bool same =
+      check_facesaver(std::string_view(text, length), image.cols, image.rows, image.maxval,
+                      samples)
+          .empty();
   std::free(text);
   if (!same) std::abort();
   return 0;

@@ -73,26 +73,6 @@ class Generator {
   std::mt19937 rng_;
 };
 
-int depth_for(uint32_t maxval) {
-  if (maxval == 1) return 1;
-  if (maxval <= 3) return 2;
-  if (maxval <= 15) return 4;
-  return 8;
-}
-
-// What the FaceSaver text must hold: bottom row first, rescaled, zero pads.
-std::vector<uint32_t> expected_samples(const Picture& p, size_t pads_per_row) {
-  const uint32_t full = (1u << depth_for(p.maxval)) - 1;
-  std::vector<uint32_t> samples;
-  for (uint32_t row = p.rows; row-- > 0;) {
-    for (uint32_t col = 0; col < p.cols; ++col) {
-      samples.push_back(p.samples[size_t{row} * p.cols + col] * full / p.maxval);
-    }
-    samples.insert(samples.end(), pads_per_row, 0);
-  }
-  return samples;
-}
-
 std::string convert(const std::string& input) {
   lumaro::ByteSource in(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   lumaro::Graymap image;
@@ -115,16 +95,11 @@ TEST(RoundTrip, EveryMaxvalFormAndBoundaryWidth) {
       const bool raw = n % 2 == 0;
       const std::string input = generate.encode(p, raw);
       const std::string text = convert(input);
-      FaceSaverPicture back;
-      const std::string problem = read_facesaver(text, back);
       SCOPED_TRACE(testing::Message() << (raw ? "P5 " : "P2 ") << p.cols << " x " << p.rows
                                       << " maxval " << maxval);
-      const bool same = problem.empty() && back.cols == static_cast<int>(p.cols) &&
-                        back.rows == static_cast<int>(p.rows) &&
-                        back.bits == depth_for(maxval) &&
-                        back.samples == expected_samples(p, back.pads_per_row);
-      EXPECT_TRUE(same) << (problem.empty() ? text.substr(0, 400) : problem);
-      failures += same ? 0 : 1;
+      const std::string problem = check_facesaver(text, p.cols, p.rows, maxval, p.samples);
+      EXPECT_EQ(problem, "") << text.substr(0, 400);
+      failures += problem.empty() ? 0 : 1;
     }
   }
 }

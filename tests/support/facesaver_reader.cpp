@@ -97,3 +97,25 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   }
   return "";
 }
+
+std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows,
+                            uint32_t maxval, const std::vector<uint32_t>& samples) {
+  FaceSaverPicture picture;
+  const std::string problem = read_facesaver(text, picture);
+  if (!problem.empty()) return problem;
+  const int bits = maxval == 1 ? 1 : maxval <= 3 ? 2 : maxval <= 15 ? 4 : 8;
+  if (picture.cols != static_cast<int>(cols) || picture.rows != static_cast<int>(rows) ||
+      picture.bits != bits) {
+    return "header numbers differ from the graymap's";
+  }
+  const uint32_t full = (1u << bits) - 1;
+  std::vector<uint32_t> expected;
+  for (uint32_t row = rows; row-- > 0;) {
+    for (uint32_t col = 0; col < cols; ++col) {
+      expected.push_back(samples[size_t{row} * cols + col] * full / maxval);
+    }
+    expected.insert(expected.end(), picture.pads_per_row, 0);
+  }
+  if (picture.samples != expected) return "samples differ from the rescaled graymap's";
+  return "";
+}

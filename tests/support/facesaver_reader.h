@@ -21,4 +21,12 @@ struct FaceSaverPicture {
 // Parses the text; returns what is wrong with it, or an empty string.
 std::string read_facesaver(std::string_view text, FaceSaverPicture& picture);
 
+// Checks that the text is the FaceSaver form of a graymap of cols x rows
+// samples (top row first) within 0 ... maxval, maxval at most 255: the
+// smallest depth that holds maxval, the samples rescaled to its full scale,
+// rounded down, bottom row first, zero pads. Returns what differs, or an
+// empty string.
+std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows,
+                            uint32_t maxval, const std::vector<uint32_t>& samples);
+
 #endif
