@@ -49,18 +49,20 @@ void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
 
   write_header(cols, rows, out_bits);
   // A zero-width picture has neither samples nor pads, however many rows it
-  // claims, and a row is looked up only for its samples, so its row pointers
-  // are never touched.
+  // claims: its rows are not walked, and its row pointers never looked up.
   const int rows_with_samples = cols > 0 ? rows : 0;
   for (int row = rows_with_samples - 1; row >= 0; --row) {
+    // Held in a local: each character written might otherwise be taken to
+    // change the row pointer.
+    uint32_t* const samples = image[row];
     if (rescale) {
       for (int col = 0; col < cols; ++col) {
-        uint32_t& sample = image[row][col];
-        sample = rescaled[sample & 0xFF];
+        const uint32_t sample = rescaled[samples[col] & 0xFF];
+        samples[col] = sample;
         pack_sample(sample);
       }
     } else {
-      for (int col = 0; col < cols; ++col) pack_sample(image[row][col]);
+      for (int col = 0; col < cols; ++col) pack_sample(samples[col]);
     }
     for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);
   }

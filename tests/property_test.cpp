@@ -4,74 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "byte_source.h"
 #include "facesaver_conversion.h"
 #include "facesaver_reader.h"
+#include "graymap_maker.h"
 #include "pnm_reader.h"
 
 namespace {
-
-struct Picture {
-  uint32_t cols = 0;
-  uint32_t rows = 0;
-  uint32_t maxval = 0;
-  std::vector<uint32_t> samples;  // top row first
-};
 
 // Widths on either side of every packing and line boundary, at every depth.
 const uint32_t kEdgeWidths[] = {0,  1,  2,  3,  4,  5,  6,  7,   8,   9,   15,  16,  17, 29,
                                 30, 31, 32, 59, 60, 61, 64, 119, 120, 121, 239, 240, 241};
 
-class Generator {
- public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
-
-  uint32_t below(uint32_t n) { return static_cast<uint32_t>(rng_() % n); }
-
-  Picture picture(uint32_t maxval) {
-    Picture p;
-    p.maxval = maxval;
-    p.cols = below(2) == 0 ? kEdgeWidths[below(std::size(kEdgeWidths))] : below(300);
-    p.rows = below(5);
-    p.samples.resize(size_t{p.cols} * p.rows);
-    for (uint32_t& s : p.samples) s = below(4) == 0 ? maxval * below(2) : below(maxval + 1);
-    return p;
-  }
-
-  // Whitespace and comments between header fields.
-  std::string separator() {
-    static const char* const kSpaces[] = {" ", "\t", "\n", "\r", "\v", "\f", "\r\n"};
-    std::string text;
-    for (uint32_t pieces = 1 + below(3); pieces > 0; --pieces) {
-      if (below(4) == 0) {
-        text += "# note " + std::to_string(below(1000)) + (below(2) == 0 ? "\n" : "\r");
-      } else {
-        text += kSpaces[below(std::size(kSpaces))];
-      }
-    }
-    return text;
-  }
-
-  std::string encode(const Picture& p, bool raw) {
-    std::string text = raw ? "P5" : "P2";
-    for (uint32_t field : {p.cols, p.rows, p.maxval}) text += separator() + std::to_string(field);
-    if (raw) {
-      text += " \t\n\r\v\f"[below(6)];
-      for (uint32_t s : p.samples) text += static_cast<char>(s);
-    } else {
-      for (uint32_t s : p.samples) text += (below(8) == 0 ? "\n" : " ") + std::to_string(s);
-      text += '\n';
-    }
-    return text;
-  }
-
- private:
-  std::mt19937 rng_;
-};
+Picture random_picture(GraymapMaker& make, uint32_t maxval) {
+  const uint32_t cols =
+      make.below(2) == 0 ? kEdgeWidths[make.below(std::size(kEdgeWidths))] : make.below(300);
+  return make.picture(cols, make.below(5), maxval);
+}
 
 std::string convert(const std::string& input) {
   lumaro::ByteSource in(reinterpret_cast<const uint8_t*>(input.data()), input.size());
@@ -87,13 +39,13 @@ std::string convert(const std::string& input) {
 }
 
 TEST(RoundTrip, EveryMaxvalFormAndBoundaryWidth) {
-  Generator generate(20261214);
+  GraymapMaker make(20261214);
   int failures = 0;
   for (uint32_t maxval = 1; maxval <= 255; ++maxval) {
     for (int n = 0; n < 12 && failures < 5; ++n) {
-      const Picture p = generate.picture(maxval);
+      const Picture p = random_picture(make, maxval);
       const bool raw = n % 2 == 0;
-      const std::string input = generate.encode(p, raw);
+      const std::string input = make.encode(p, raw ? Form::raw_gray : Form::plain_gray);
       const std::string text = convert(input);
       SCOPED_TRACE(testing::Message() << (raw ? "P5 " : "P2 ") << p.cols << " x " << p.rows
                                       << " maxval " << maxval);

@@ -14,10 +14,17 @@ ByteSource::ByteSource(FILE* file) : file_(file), buffer_(kReadBufferBytes) {
   cur_ = end_ = buffer_.data();
 }
 
-ByteSource::ByteSource(const uint8_t* data, size_t size) : cur_(data), end_(data + size) {}
+ByteSource::ByteSource(const uint8_t* data, size_t size, size_t step)
+    : memory_end_(data + size), step_(step), cur_(data), end_(step == 0 ? data + size : data) {}
 
 bool ByteSource::refill() {
-  if (file_ == nullptr || read_errno_ != 0) return false;
+  if (file_ == nullptr) {
+    const size_t left = static_cast<size_t>(memory_end_ - end_);
+    if (left == 0) return false;
+    end_ += step_ < left ? step_ : left;
+    return true;
+  }
+  if (read_errno_ != 0) return false;
   const size_t kept = available();
   if (kept == buffer_.size()) return true;  // the window is already full
   if (kept > 0 && cur_ != buffer_.data()) std::memmove(buffer_.data(), cur_, kept);

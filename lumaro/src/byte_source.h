@@ -16,7 +16,11 @@ class ByteSource {
   static constexpr int kEnd = -1;  // peek/get at end of input or after a read error
 
   explicit ByteSource(FILE* file);
-  ByteSource(const uint8_t* data, size_t size);
+  // Bytes in memory. They all form the window at once, unless `step` is
+  // given: then the window starts empty and each refill() adds at most that
+  // many bytes, as a slow stream would. A step of 1 keeps every parser off
+  // its fast paths, which the tests use as the careful twin of each.
+  ByteSource(const uint8_t* data, size_t size, size_t step = 0);
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
@@ -39,6 +43,8 @@ class ByteSource {
  private:
   FILE* file_ = nullptr;
   std::vector<uint8_t> buffer_;
+  const uint8_t* memory_end_ = nullptr;  // memory sources: the end of the data
+  size_t step_ = 0;
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;
   int read_errno_ = 0;

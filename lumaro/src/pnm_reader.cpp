@@ -38,6 +38,7 @@ namespace {
 // Samples moved into the store per step; a multiple of 8, so a bitmap's
 // steps start on whole bytes.
 constexpr size_t kChunkSamples = size_t{1} << 16;
+static_assert(kChunkSamples % 8 == 0, "a bitmap's chunk must start on a whole byte");
 // Longest PAM keyword or tuple type kept; the formats use a dozen bytes.
 constexpr size_t kMaxPamText = 255;
 
@@ -444,17 +445,24 @@ bool Reader::check_shape(const Header& header) {
 
 // Walks the raster in pieces of at most kChunkSamples within a row, top row
 // first, handing fill(out, row, col, n) room for the n samples from (row, col).
+// The walk is counted in samples, not rows: a zero-width picture has none to
+// walk, however many rows it claims.
 template <typename Fill>
 bool Reader::fill_raster(Fill fill) {
-  if (image_.cols == 0) return true;  // however many rows it claims
-  for (size_t row = 0; row < image_.rows; ++row) {
-    for (size_t col = 0; col < image_.cols;) {
-      const size_t n = std::min(kChunkSamples, image_.cols - col);
-      uint32_t* out = image_.samples.room(n);
-      if (out == nullptr) return out_of_memory(row);
-      if (!fill(out, row, col, n)) return false;
-      image_.samples.advance(n);
-      col += n;
+  const size_t cols = image_.cols;
+  size_t row = 0;
+  size_t col = 0;
+  for (uint64_t left = uint64_t{image_.cols} * image_.rows; left > 0;) {
+    const size_t n = std::min(kChunkSamples, cols - col);
+    uint32_t* out = image_.samples.room(n);
+    if (out == nullptr) return out_of_memory(row);
+    if (!fill(out, row, col, n)) return false;
+    image_.samples.advance(n);
+    left -= n;
+    col += n;
+    if (col == cols) {
+      col = 0;
+      ++row;
     }
   }
   return true;
@@ -507,6 +515,8 @@ bool Reader::raw_bits() {
 // wrong take the careful path one sample at a time.
 bool Reader::plain_gray() {
   constexpr size_t kPlainSlack = 16;
+  // Eight bytes are read at a sample's first digit, and one more past its digits.
+  static_assert(kPlainSlack > 8, "the digit scan reads past the window");
   const uint32_t maxval = image_.maxval;
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t k = 0; k < n; ++k) {

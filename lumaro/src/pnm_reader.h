@@ -14,6 +14,7 @@ namespace lumaro {
 
 // Beyond this a program's bit counts (width times 8) overflow a signed 32-bit int.
 constexpr uint32_t kMaxDimension = (uint32_t{1} << 28) - 1;
+static_assert(uint64_t{kMaxDimension} * 8 <= INT32_MAX, "bit counts of a row must fit an int");
 // The formats' limit: a raw sample is at most two bytes.
 constexpr uint32_t kMaxMaxval = 65535;
 

@@ -89,7 +89,9 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   picture.pads_per_row = bytes_per_row * 8 / bits_wide - static_cast<size_t>(picture.cols);
   picture.samples.clear();
   const uint32_t mask = (1u << bits) - 1;
-  for (size_t row = 0; row < static_cast<size_t>(picture.rows); ++row) {
+  // Rows of no bytes hold no samples, however many the header gives.
+  const size_t rows_with_bytes = bytes_per_row > 0 ? static_cast<size_t>(picture.rows) : 0;
+  for (size_t row = 0; row < rows_with_bytes; ++row) {
     for (size_t bit = 0; bit < bytes_per_row * 8; bit += bits_wide) {
       const uint8_t byte = data[row * bytes_per_row + bit / 8];
       picture.samples.push_back((byte >> (8 - bits - static_cast<int>(bit % 8))) & mask);
@@ -110,7 +112,7 @@ std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows,
   }
   const uint32_t full = (1u << bits) - 1;
   std::vector<uint32_t> expected;
-  for (uint32_t row = rows; row-- > 0;) {
+  for (uint32_t row = cols > 0 ? rows : 0; row-- > 0;) {
     for (uint32_t col = 0; col < cols; ++col) {
       expected.push_back(samples[size_t{row} * cols + col] * full / maxval);
     }
