@@ -5,6 +5,8 @@
 # usage: run_case.sh [options] -- PROGRAM [ARGS...]
 #   --stdin FILE         standard input from FILE (default: /dev/null)
 #   --stdin-closed       standard input closed
+#   --stdin-from CMD     standard input from what the shell command CMD writes
+#   --memory-limit KIB   address space limited to KIB kibibytes (ulimit -v)
 #   --stdout-to FILE     standard output to FILE (then it is not checked)
 #   --stdout-closed      standard output closed (then it is not checked)
 #   --status N           expected exit status (default 0)
@@ -16,12 +18,14 @@
 #   --stderr-prefix TEXT standard error must be one line starting with TEXT
 set -u
 
-stdin=/dev/null stdin_closed=0 stdout_to="" stdout_closed=0 status=0
+stdin=/dev/null stdin_closed=0 stdin_from="" memory_limit="" stdout_to="" stdout_closed=0 status=0
 expected_stdout="" stdout_has="" no_stdout=0 expected_stderr="" stderr_prefix=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --stdin) stdin=$2; shift 2 ;;
     --stdin-closed) stdin_closed=1; shift ;;
+    --stdin-from) stdin_from=$2; shift 2 ;;
+    --memory-limit) memory_limit=$2; shift 2 ;;
     --stdout-to) stdout_to=$2; shift 2 ;;
     --stdout-closed) stdout_closed=1; shift ;;
     --status) status=$2; shift 2 ;;
@@ -42,10 +46,16 @@ out=$work/stdout err=$work/stderr
 [ -n "$stdout_to" ] && out=$stdout_to
 
 run() {
-  if [ "$stdout_closed" = 1 ]; then "$@" >&- 2>"$err"; else "$@" >"$out" 2>"$err"; fi
+  # A subshell, so the limit binds the program only.
+  (
+    [ -z "$memory_limit" ] || ulimit -v "$memory_limit" || exit 2
+    if [ "$stdout_closed" = 1 ]; then exec "$@" >&- 2>"$err"; else exec "$@" >"$out" 2>"$err"; fi
+  )
 }
 if [ "$stdin_closed" = 1 ]; then
   run "$@" <&-
+elif [ -n "$stdin_from" ]; then
+  bash -c "$stdin_from" | run "$@"
 else
   run "$@" <"$stdin"
 fi
