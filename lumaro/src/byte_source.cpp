@@ -26,7 +26,7 @@ bool ByteSource::refill() {
   }
   if (read_errno_ != 0) return false;
   const size_t kept = available();
-  if (kept == buffer_.size()) return true;  // the window is already full
+  if (kept >= kReadBufferBytes) return true;  // the window is already full
   if (kept > 0 && cur_ != buffer_.data()) std::memmove(buffer_.data(), cur_, kept);
   errno = 0;
   const size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
