@@ -1,4 +1,40 @@
-# Installation and the Debian package (cpack -G DEB in the build directory).
+# Installation and packages: on Linux a Debian package (cpack -G DEB), on
+# Windows a zip archive (cpack, from the windows preset), each from the
+# build directory.
+
+set(CPACK_PACKAGE_NAME grayface)
+set(CPACK_PACKAGE_VENDOR "The grayface developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert portable graymaps to FaceSaver text")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # grayface-VERSION-win64.zip: the program, the README, the license and the
+  # manual as a web page, side by side in one folder.
+  install(TARGETS grayface RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  find_program(GROFF groff)
+  if(GROFF)
+    execute_process(COMMAND ${GROFF} -Thtml -man INPUT_FILE /dev/null
+      RESULT_VARIABLE groff_html_status OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(GROFF AND groff_html_status EQUAL 0)
+    set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/grayface.html)
+    add_custom_command(OUTPUT ${manual_html}
+      COMMAND ${GROFF} -man -Thtml -P -l -P -r ${PROJECT_SOURCE_DIR}/docs/grayface.1 > ${manual_html}
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/grayface.1
+      COMMENT "Rendering the manual page as HTML")
+    add_custom_target(manual_html ALL DEPENDS ${manual_html})
+    install(FILES ${manual_html} DESTINATION .)
+  else()
+    message(WARNING "groff with its HTML device (Debian: groff) is needed for the manual in the "
+      "Windows archive; the archive is made without it")
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  include(CPack)
+  return()
+endif()
 
 install(TARGETS grayface RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(BUILD_SHARED_LIBS)
@@ -18,24 +54,34 @@ else()
   set(man_page ${PROJECT_SOURCE_DIR}/docs/grayface.1)
 endif()
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# On Debian the license is the machine-readable copyright file, beside a
+# changelog compressed as a native package's is.
+install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(GZIP)
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(changelog ALL DEPENDS ${changelog})
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(GRAYFACE_PACKAGE_MAINTAINER "The grayface developers <maintainers@grayface.invalid>"
   CACHE STRING "Maintainer field of the Debian package: a name and an address")
 
-set(CPACK_PACKAGE_NAME grayface)
-set(CPACK_PACKAGE_VENDOR "The grayface developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert portable graymaps to FaceSaver text")
+# Lines of at most 79 characters: the control file indents each by one.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "grayface reads one gray picture (PGM, PBM or gray PAM, plain or raw) from a file\n"
-  "or standard input and writes it to standard output as FaceSaver text: twelve\n"
-  "header lines, then the samples as lowercase hex, 30 bytes a line, bottom row\n"
-  "first, at the smallest depth of 1, 2, 4 or 8 bits that holds the maxval.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  "grayface reads one gray picture (PGM, PBM or gray PAM, plain or raw)\n"
+  "from a file or standard input and writes it to standard output as\n"
+  "FaceSaver text: twelve header lines, then the samples as lowercase hex,\n"
+  "30 bytes a line, bottom row first, at the smallest depth of 1, 2, 4 or\n"
+  "8 bits that holds the maxval.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GRAYFACE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
 include(CPack)

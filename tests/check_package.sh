@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a configured build directory into a scratch
-# folder and checks its files, its control fields, and that what it installs
-# runs.
+# folder and checks its files, its control fields, that what it installs
+# runs, and what lintian says of it.
 #
 # usage: check_package.sh CPACK BUILD_DIR VERSION
 set -u
@@ -21,8 +21,9 @@ deb=$(find "$work" -maxdepth 1 -name '*.deb')
   complain "package file named $(basename "$deb")"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/LICENSE \
-  ./usr/share/doc/grayface/README.md ./usr/share/man/man1/grayface.1.gz)
+expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/README.md \
+  ./usr/share/doc/grayface/changelog.gz ./usr/share/doc/grayface/copyright \
+  ./usr/share/man/man1/grayface.1.gz)
 [ "$files" = "$expected" ] || complain "package files are:
 $files"
 
@@ -36,10 +37,23 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Description | wc -l)" -gt 1 ] || complain "no long description"
 
 dpkg-deb -x "$deb" "$work/root"
+changelog_version=$(gzip -dc "$work/root/usr/share/doc/grayface/changelog.gz" |
+  sed -n '1s/^grayface (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] ||
+  complain "the changelog's latest entry is for $changelog_version, not $version"
 [ "$("$work/root/usr/bin/grayface" --version)" = "grayface $version" ] ||
   complain "the packaged program does not report its version"
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || complain "the packaged manual page: $warnings"
+fi
+
+# Debian's own checks: no error or warning, and no hardening left out.
+if command -v lintian >/dev/null; then
+  tags=$(lintian -I --tag-display-limit 0 "$deb" 2>/dev/null)
+  bad=$(printf '%s\n' "$tags" | grep -E '^[EW]: |hardening-')
+  [ -z "$bad" ] || complain "lintian: $bad"
+else
+  echo "lintian is not installed: the package's Debian checks are left out" >&2
 fi
 exit "$failed"
