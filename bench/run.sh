@@ -24,6 +24,10 @@ done
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" >/dev/null
 grayface=$build/grayface
+# The program as a distribution builds it: a plain Release build, no preset.
+packager_build=$root/build-bench-packager
+cmake -S "$root" -B "$packager_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$packager_build" --target grayface -j "$(nproc)" >/dev/null
 make=$build/bench/make_graymap
 mkdir -p "$inputs"
 
@@ -78,17 +82,21 @@ for entry in "${cases[@]}"; do
       ib / t / 1e6, ob / t / 1e6, kib / 1024, (kib * 1024 - 4 * mp) / 1048576, t / tc, t / tx }'
   [ "$name" = raw8-16mp ] && xxd16=$t_xxd && peak16=$peak_kib
 done
+t_packager=$(median "$packager_build/grayface $inputs/raw8-16mp")
 
 echo
 awk -v raw="${seconds[raw8-16mp]}" -v xxd="$xxd16" -v plain="${seconds[plain8-16mp]}" \
     -v t1="${seconds[raw8-1mp]}" -v t4="${seconds[raw8-4mp]}" -v t16="${seconds[raw8-16mp]}" \
     -v t64="${seconds[raw8-64mp]}" -v t0="$t_start" \
-    -v bits="${seconds[bitmap-16mp]}" -v four="${seconds[raw15-16mp]}" -v kib="$peak16" '
+    -v bits="${seconds[bitmap-16mp]}" -v four="${seconds[raw15-16mp]}" -v kib="$peak16" \
+    -v packager="$t_packager" '
 function verdict(ok) { return ok ? "met" : "NOT met" }
 BEGIN {
   mp = 4096 * 4096
   printf "16 MP raw / xxd -p of its raster:   %.2f (target at most 0.40: %s)\n", raw / xxd, verdict(raw / xxd <= 0.4)
   printf "16 MP plain / raw:                  %.2f (target at most 3: %s)\n", plain / raw, verdict(plain / raw <= 3)
+  printf "16 MP raw, plain Release build:     %.1f ms against the preset'"'"'s %.1f ms: %.2f (target at most 1.05: %s)\n",
+    packager * 1000, raw * 1000, packager / raw, verdict(packager / raw <= 1.05)
   # Cost per megapixel beyond start-up (%.1f ms); superlinear growth shows as a
   # step above 1 from one size to the next.
   c[1] = (t1 - t0) / 1; c[2] = (t4 - t0) / 4; c[3] = (t16 - t0) / 16; c[4] = (t64 - t0) / 64
