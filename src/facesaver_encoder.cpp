@@ -21,11 +21,44 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
+// glibc's putc_unlocked calls this when the stream's buffer is full. It never
+// calls back into the program, and saying so (leaf) lets the compiler keep
+// the encoder's state in registers across the call, rather than store and
+// reload it around every sample: a third of the instructions a sample.
+extern "C" int __overflow(FILE*, int) __attribute__((leaf));
+#endif
+
+// The driver's loop calls pack_sample once a sample: it must be inlined there
+// across units. GCC's link-time optimiser does so unasked (and warns at the
+// attribute on a function not declared inline); Clang's only when told.
+#if defined(__clang__)
+#define GRAYFACE_INLINE_INTO_CALLERS __attribute__((always_inline))
+#else
+#define GRAYFACE_INLINE_INTO_CALLERS
+#endif
+
 namespace {
 
 constexpr int kBytesPerLine = 30;  // the format's data line: 60 hex digits
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// Both digits of every byte, high nibble first: one lookup a byte.
+struct HexPairs {
+  char of[256][2] = {};
+  constexpr HexPairs() {
+    for (int byte = 0; byte < 256; ++byte) {
+      of[byte][0] = hex_digits[byte >> 4];
+      of[byte][1] = hex_digits[byte & 0xF];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+// Standard output, as write_header found it: read from here, the stream's
+// address stays in a register; read from the C library's stdout, it would be
+// reloaded after every character.
+FILE* out_stream;
 int bits_per_sample;
 int pending_byte;   // the byte being filled, 0-255
 int pending_bits;   // bits placed in pending_byte, 0-8
@@ -44,23 +77,18 @@ inline void put_char(char c, FILE* out) {
 #endif
 }
 
-// Works on copies of the state: a character stored into the stream's buffer
-// might alias any int, so the compiler would otherwise reload the state after
-// every character.
-inline void write_pending_byte() {
-  FILE* const out = stdout;
-  const int byte = pending_byte;
-  int on_line = bytes_on_line;
+// Writes a byte as two hex digits, after a line end when the line is full;
+// returns the bytes now on the line.
+inline int write_byte(int byte, int on_line) {
+  FILE* const out = out_stream;
   if (on_line == kBytesPerLine) {
     put_char('\n', out);
     on_line = 0;
   }
-  put_char(hex_digits[(byte >> 4) & 0xF], out);
-  put_char(hex_digits[byte & 0xF], out);
-  bytes_on_line = on_line + 1;
-  pending_byte = 0;
-  pending_bits = 0;
-  next_shift = 8 - bits_per_sample;
+  const char* const digits = kHexPairs.of[byte & 0xFF];
+  put_char(digits[0], out);
+  put_char(digits[1], out);
+  return on_line + 1;
 }
 
 }  // namespace
@@ -79,6 +107,7 @@ void write_header(int cols, int rows, int bits) {
   std::printf("PicData: %d %d %d\n", cols, rows, bits);
   std::printf("Image: %d %d %d\n", cols, rows, bits);
   std::printf("\n");
+  out_stream = stdout;
   bits_per_sample = bits;
   pending_byte = 0;
   pending_bits = 0;
@@ -86,15 +115,40 @@ void write_header(int cols, int rows, int bits) {
   bytes_on_line = 0;
 }
 
-void pack_sample(uint32_t value) {
-  if (pending_bits == 8) write_pending_byte();
-  const uint32_t low_bits = value & ((1u << bits_per_sample) - 1);
-  pending_byte += static_cast<int>(low_bits << next_shift);
-  pending_bits += bits_per_sample;
-  next_shift -= bits_per_sample;
+// All of the state is read before the first character is stored and written
+// back after the last: a character stored into the stream's buffer might
+// alias any int, so state read after it would be read from memory, while
+// state read before it passes from one call to the next in registers once
+// the call is inlined into the driver's loop. Only what changes is written.
+GRAYFACE_INLINE_INTO_CALLERS void pack_sample(uint32_t value) {
+  const int bits = bits_per_sample;
+  int byte = pending_byte;
+  int placed = pending_bits;
+  int shift = next_shift;
+  const int on_line = bytes_on_line;
+  const uint32_t sample = value & ((1u << bits) - 1);
+  if (placed == 8) {
+    // The byte is full: out it goes, and the sample starts the next one.
+    bytes_on_line = write_byte(byte, on_line);
+    byte = static_cast<int>(sample << (8 - bits));
+    placed = bits;
+    shift = 8 - 2 * bits;
+  } else {
+    byte += static_cast<int>(sample << shift);
+    placed += bits;
+    shift -= bits;
+  }
+  pending_byte = byte;
+  pending_bits = placed;
+  next_shift = shift;
 }
 
 void flush_samples() {
-  if (pending_bits > 0) write_pending_byte();
+  if (pending_bits > 0) {
+    bytes_on_line = write_byte(pending_byte, bytes_on_line);
+    pending_byte = 0;
+    pending_bits = 0;
+    next_shift = 8 - bits_per_sample;
+  }
   std::printf("\n");
 }
