@@ -5,9 +5,15 @@
 #   cat FILE      the cost of reading the input
 #   xxd -p RAW    a C hex dumper doing only the hex step, on the 8-bit raster
 #                 bytes of a picture of the same size
+#   floor FILE    bench/floor.c: the least a converter of 8-bit rasters must do
 #
-# Needs cmake, a C++ compiler, libbenchmark-dev, hyperfine, xxd and GNU time
-# (/usr/bin/time). usage: bench/run.sh [RUNS]   (default 10 timed runs a command)
+# Then the encoder's cost: instructions a sample at 8, 4 and 1 bits, counted
+# by valgrind's callgrind (steady on a noisy machine), for the release build
+# with g++ and, where installed, clang++.
+#
+# Needs cmake, a C++ compiler, libbenchmark-dev, hyperfine, xxd, GNU time
+# (/usr/bin/time) and valgrind. usage: bench/run.sh [RUNS]   (default 10 timed
+# runs a command)
 set -euo pipefail
 runs=${1:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +21,9 @@ build=$root/build-bench
 inputs=$build/inputs
 cd "$root"
 
-for tool in hyperfine xxd /usr/bin/time; do
+for tool in hyperfine xxd /usr/bin/time valgrind; do
   command -v "$tool" >/dev/null || {
-    echo "bench/run.sh: $tool is needed (Debian: apt-get install hyperfine xxd time libbenchmark-dev)" >&2
+    echo "bench/run.sh: $tool is needed (Debian: apt-get install hyperfine xxd time valgrind libbenchmark-dev)" >&2
     exit 1
   }
 done
@@ -82,21 +88,22 @@ for entry in "${cases[@]}"; do
       ib / t / 1e6, ob / t / 1e6, kib / 1024, (kib * 1024 - 4 * mp) / 1048576, t / tc, t / tx }'
   [ "$name" = raw8-16mp ] && xxd16=$t_xxd && peak16=$peak_kib
 done
-t_packager=$(median "$packager_build/grayface $inputs/raw8-16mp")
+t_packager=$(median "$packager_build/grayface $inputs/raw8-16mp" $((runs * 3)))
+t_preset=$(median "$grayface $inputs/raw8-16mp" $((runs * 3)))
 
 echo
 awk -v raw="${seconds[raw8-16mp]}" -v xxd="$xxd16" -v plain="${seconds[plain8-16mp]}" \
     -v t1="${seconds[raw8-1mp]}" -v t4="${seconds[raw8-4mp]}" -v t16="${seconds[raw8-16mp]}" \
     -v t64="${seconds[raw8-64mp]}" -v t0="$t_start" \
     -v bits="${seconds[bitmap-16mp]}" -v four="${seconds[raw15-16mp]}" -v kib="$peak16" \
-    -v packager="$t_packager" '
+    -v packager="$t_packager" -v preset="$t_preset" '
 function verdict(ok) { return ok ? "met" : "NOT met" }
 BEGIN {
   mp = 4096 * 4096
   printf "16 MP raw / xxd -p of its raster:   %.2f (target at most 0.40: %s)\n", raw / xxd, verdict(raw / xxd <= 0.4)
   printf "16 MP plain / raw:                  %.2f (target at most 3: %s)\n", plain / raw, verdict(plain / raw <= 3)
   printf "16 MP raw, plain Release build:     %.1f ms against the preset'"'"'s %.1f ms: %.2f (target at most 1.05: %s)\n",
-    packager * 1000, raw * 1000, packager / raw, verdict(packager / raw <= 1.05)
+    packager * 1000, preset * 1000, packager / preset, verdict(packager / preset <= 1.05)
   # Cost per megapixel beyond start-up (%.1f ms); superlinear growth shows as a
   # step above 1 from one size to the next.
   c[1] = (t1 - t0) / 1; c[2] = (t4 - t0) / 4; c[3] = (t16 - t0) / 16; c[4] = (t64 - t0) / 64
@@ -115,4 +122,64 @@ BEGIN {
     verdict(four / (mp / 2) <= raw / mp && bits / (mp / 8) <= raw / mp)
   printf "ns per sample:      8-bit %.1f, 4-bit %.1f, 1-bit %.1f\n", raw / mp * 1e9, four / mp * 1e9, bits / mp * 1e9
 }'
+
+# Against the floor: to /dev/null, and through a pipe, where the reader of
+# the text sets the pace as it would in use.
+floor=$build/bench/floor
+raw16=$inputs/raw8-16mp
+t_floor=$(median "$floor $raw16")
+t_pipe=$(median "bash -c '$grayface $raw16 | cat >/dev/null'")
+t_floor_pipe=$(median "bash -c '$floor $raw16 | cat >/dev/null'")
+# A thousand faces of 108 x 132, one run each, as a batch converts them.
+faces=$inputs/faces
+if [ ! -s "$faces/999.pgm" ]; then
+  mkdir -p "$faces"
+  "$make" P5 108 132 255 >"$faces/0.pgm"
+  for i in $(seq 1 999); do cp "$faces/0.pgm" "$faces/$i.pgm"; done
+fi
+t_faces=$(median "bash -c 'for f in $faces/*.pgm; do $grayface \$f; done >/dev/null'" 3)
+t_faces_cat=$(median "bash -c 'for f in $faces/*.pgm; do cat \$f; done >/dev/null'" 3)
+echo
+awk -v g="${seconds[raw8-16mp]}" -v f="$t_floor" -v gp="$t_pipe" -v fp="$t_floor_pipe" \
+    -v faces="$t_faces" -v cat="$t_faces_cat" '
+function verdict(ok) { return ok ? "met" : "NOT met" }
+BEGIN {
+  printf "16 MP 8-bit to /dev/null / floor:   %.2f (%.1f ms / %.1f ms; target at most 1.7: %s)\n", g / f, g * 1000, f * 1000, verdict(g / f <= 1.7)
+  printf "16 MP 8-bit through a pipe / floor: %.2f (%.1f ms / %.1f ms; target at most 1.3: %s)\n", gp / fp, gp * 1000, fp * 1000, verdict(gp / fp <= 1.3)
+  printf "1000 faces of 108 x 132 / cat:      %.2f (%.2f ms / %.2f ms a file; target at most 1.05: %s)\n", faces / cat, faces, cat, verdict(faces / cat <= 1.05)
+}'
+
+# Instructions a sample: a 1024 x 1024 picture's count less a 1 x 1 one's,
+# so start-up drops out; at 8 bits (maxval 255), 4 (maxval 15) and 1 (P4).
+for entry in "8 P5 255" "4 P5 15" "1 P4 1"; do
+  read -r bits form maxval <<<"$entry"
+  [ -s "$inputs/count$bits" ] || "$make" "$form" 1024 1024 "$maxval" >"$inputs/count$bits"
+  [ -s "$inputs/count$bits-one" ] || "$make" "$form" 1 1 "$maxval" >"$inputs/count$bits-one"
+done
+instructions() {  # instructions a run of PROGRAM FILE takes
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" "$2" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : *//p'
+}
+per_sample() {  # PROGRAM: instructions a sample at 8, 4 and 1 bits
+  local out="" bits big small
+  for bits in 8 4 1; do
+    big=$(instructions "$1" "$inputs/count$bits")
+    small=$(instructions "$1" "$inputs/count$bits-one")
+    out="$out $(awk -v a="$big" -v b="$small" 'BEGIN { printf "%.1f", (a - b) / (1048576 - 1) }')"
+  done
+  echo "$out"
+}
+echo
+echo "instructions a sample at 8 / 4 / 1 bits:"
+echo "  g++ (release preset):     $(per_sample "$grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 41 / 29 / 20)"
+echo "  g++ (plain Release):      $(per_sample "$packager_build/grayface" | sed 's/^ //; s/ / \/ /g')"
+if command -v clang++ >/dev/null; then
+  clang_build=$root/build-bench-clang
+  cmake -S "$root" -B "$clang_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+    -DGRAYFACE_STATIC_CXX_RUNTIME=ON -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$clang_build" --target grayface -j "$(nproc)" >/dev/null
+  inlined=yes
+  nm -C "$clang_build/grayface" | grep -q ' [Tt] pack_sample' && inlined=no
+  echo "  clang++ (release, LTO):   $(per_sample "$clang_build/grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 43 / 31 / 23; pack_sample inlined: $inlined)"
+fi
 rm -f "$build/t.json"
