@@ -119,6 +119,8 @@ TEST_P(Refuses, WithMessage) {
 
 const std::string kBadMagic =
     "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with ";
+const std::string kToPgm = "e.g. convert IMAGE -colorspace Gray pgm:-";
+const std::string kConvertFirst = ", not a PBM, PGM or PAM graymap: convert it to PGM first, " + kToPgm;
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, Refuses,
@@ -129,12 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"one_byte", "P", ReadError::premature_end,
                 "premature end of file in the magic number"},
         Refused{"plain_color", "P3 1 1 255 1 2 3", ReadError::color_image,
-                "a color image (plain PPM, P3); make it gray first"},
+                "a color image (plain PPM, P3): write it as PGM instead, " + kToPgm},
         Refused{"raw_color", "P6 1 1 255\nabc", ReadError::color_image,
-                "a color image (raw PPM, P6); make it gray first"},
+                "a color image (raw PPM, P6): write it as PGM instead, " + kToPgm},
         Refused{"pam_color", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc",
                 ReadError::color_image,
-                "a color image or one with alpha (PAM with DEPTH 3); make it gray first"},
+                "a color image or one with alpha (PAM with DEPTH 3; ImageMagick's pam: writes "
+                "even gray pictures so): write it as PGM instead, " + kToPgm},
+        Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, ReadError::bad_magic,
+                "a PNG image" + kConvertFirst},
+        Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, ReadError::bad_magic,
+                "a JPEG image" + kConvertFirst},
+        Refused{"gif", "GIF89a\x01\0", ReadError::bad_magic, "a GIF image" + kConvertFirst},
+        Refused{"tiff_little_endian", "II*\0\x08\0\0\0"s, ReadError::bad_magic,
+                "a TIFF image" + kConvertFirst},
+        Refused{"tiff_big_endian", "MM\0*\0\0\0\x08"s, ReadError::bad_magic,
+                "a TIFF image" + kConvertFirst},
+        Refused{"bmp", "BM\x36\x10\0\0"s, ReadError::bad_magic, "a BMP image" + kConvertFirst},
+        Refused{"webp", "RIFF\x24\0\0\0WEBPVP8 "s, ReadError::bad_magic,
+                "a WebP image" + kConvertFirst},
+        Refused{"riff_but_not_webp", "RIFF\x24\0\0\0WAVEfmt "s, ReadError::bad_magic,
+                kBadMagic + "'R' 'I'"},
+        Refused{"facesaver_text", "FirstName: \nLastName: \n", ReadError::bad_magic,
+                "FaceSaver text, not a graymap: it is converted already"},
         Refused{"magic_run_on", "P53 2 255\n", ReadError::bad_header,
                 "expected whitespace after the magic number, found '3'"},
         Refused{"maxval_zero", "P5 3 2 0\n", ReadError::bad_maxval,
@@ -196,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"pam_value_on_next_line", "P7\nWIDTH\n2\n", ReadError::bad_header,
                 "WIDTH: expected a decimal number, found the end of the line"},
         Refused{"pam_rgb_tuple", kPam + "TUPLTYPE RGB\nENDHDR\n\x01\x02", ReadError::bad_header,
-                "PAM tuple type 'RGB' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+                "PAM header: tuple type 'RGB' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+        Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", ReadError::premature_end,
+                "premature end of file in the header"},
         Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",
                 ReadError::bad_header, "PAM header: DEPTH 0"},
         Refused{"pam_without_endhdr", kPam, ReadError::premature_end,

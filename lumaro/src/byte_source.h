@@ -36,6 +36,15 @@ class ByteSource {
   // False at the end of the input or on a read error.
   bool refill();
 
+  // Reads until the window holds at least n bytes (n well below the buffer's
+  // size) or the input ends; whether it holds them.
+  bool fill(size_t n) {
+    while (available() < n) {
+      if (!refill()) return false;
+    }
+    return true;
+  }
+
   // Whether the input ended through a read error, and its errno.
   bool failed() const { return read_errno_ != 0; }
   int read_errno() const { return read_errno_; }

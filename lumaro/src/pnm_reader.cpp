@@ -28,8 +28,11 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string_view>
 
+#include "byte_classes.h"
 #include "lumaro.h"
+#include "plain_scan.h"
 
 namespace lumaro {
 
@@ -48,23 +51,36 @@ enum class Raster { plain_bits, plain_gray, raw_bits, raw_gray };
 
 struct Header {
   Raster raster = Raster::raw_gray;
+  bool pam = false;
   uint32_t cols = 0;
   uint32_t rows = 0;
   uint32_t maxval = 0;
+  uint32_t depth = 1;      // samples a pixel; only PAM says
+  std::string tuple_type;  // PAM's TUPLTYPE lines, joined by spaces
 };
 
-// What each byte is to the header and plain-raster scanners: whitespace is
-// space, TAB, LF, VT, FF and CR.
-enum ByteClass : uint8_t { kOther, kSpace, kDigit };
+// How to get a graymap from a picture of another kind, for the messages.
+constexpr const char* kMakeGraymap = "e.g. convert IMAGE -colorspace Gray pgm:-";
 
-struct ByteClasses {
-  ByteClass of[256] = {};
-  constexpr ByteClasses() {
-    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[static_cast<uint8_t>(c)] = kSpace;
-    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
-  }
+// Other kinds of file by how they start, for a message that says what the
+// input is rather than only what it is not.
+struct Signature {
+  std::string_view start;
+  const char* kind;
 };
-constexpr ByteClasses kClasses;
+constexpr Signature kSignatures[] = {
+    {std::string_view("\x89PNG\r\n\x1a\n", 8), "a PNG image"},
+    {"\xff\xd8\xff", "a JPEG image"},
+    {"GIF87a", "a GIF image"},
+    {"GIF89a", "a GIF image"},
+    {std::string_view("II*\0", 4), "a TIFF image"},
+    {std::string_view("MM\0*", 4), "a TIFF image"},
+    {"BM", "a BMP image"},
+    {"FirstName:", "FaceSaver text"},
+    {"PicData:", "FaceSaver text"},
+};
+// The longest start looked at: WebP's "RIFF", four bytes of size, "WEBP".
+constexpr size_t kLongestSignature = 12;
 
 // These take a byte or kEnd.
 bool is_space(int c) { return c != kEnd && kClasses.of[c] == kSpace; }
@@ -138,34 +154,6 @@ void unpack_bits(const uint8_t* in, uint32_t* out, size_t n) {
   }
 }
 
-// How many decimal digits lead the eight bytes at p (0 to 8), and, when there
-// are some, their value. Where the compiler allows, the eight bytes are
-// worked on at once, so the digit count costs no unpredictable branch.
-unsigned leading_digits(const uint8_t* p, uint32_t& value) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  uint64_t chunk;
-  std::memcpy(&chunk, p, sizeof chunk);
-  const uint64_t digits = chunk ^ 0x3030303030303030u;  // '0'...'9' become 0...9
-  // A byte's top bit set where it is not a digit; a carry can only start at
-  // such a byte, so it never hides the first one.
-  const uint64_t others = ((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u;
-  const unsigned n = others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
-  if (n == 0) return 0;
-  // The n digits to the top bytes, zeros below them as leading zeros, then
-  // pairs, quads and octets combined.
-  uint64_t v = digits << (8 * (8 - n));
-  v = (v * 2561) >> 8 & 0x00FF00FF00FF00FFu;
-  v = (v * 6553601) >> 16 & 0x0000FFFF0000FFFFu;
-  value = static_cast<uint32_t>((v * 42949672960001u) >> 32);
-  return n;
-#else
-  unsigned n = 0;
-  value = 0;
-  while (n < 8 && p[n] >= '0' && p[n] <= '9') value = value * 10 + (p[n++] - '0');
-  return n;
-#endif
-}
-
 class Reader {
  public:
   Reader(ByteSource& in, Graymap& image) : in_(in), image_(image) {}
@@ -186,11 +174,11 @@ class Reader {
   bool digits(const char* what, uint32_t& value);
   bool header_number(const char* what, uint32_t& value, bool raw_last);
 
-  bool magic(Header& header, bool& pam);
+  bool not_a_graymap();
+  bool magic(Header& header);
   bool pnm_header(Header& header);
   bool pam_header(Header& header);
-  bool check_maxval(uint32_t maxval);
-  bool check_shape(const Header& header);
+  bool check_header(const Header& header);
 
   template <typename Fill>
   bool fill_raster(Fill fill);
@@ -299,41 +287,63 @@ bool Reader::header_number(const char* what, uint32_t& value, bool raw_last) {
   return true;
 }
 
-bool Reader::magic(Header& header, bool& pam) {
-  const int first = in_.get();
-  if (first == kEnd) {
+// Says what an input that is no graymap is, where its first bytes tell.
+bool Reader::not_a_graymap() {
+  in_.fill(kLongestSignature);
+  const std::string_view start(reinterpret_cast<const char*>(in_.data()),
+                               std::min(in_.available(), kLongestSignature));
+  const char* kind = nullptr;
+  for (const Signature& signature : kSignatures) {
+    if (start.substr(0, signature.start.size()) == signature.start) kind = signature.kind;
+  }
+  if (start.size() == kLongestSignature && start.substr(0, 4) == "RIFF" &&
+      start.substr(8) == "WEBP") {
+    kind = "a WebP image";
+  }
+  if (kind != nullptr && std::string_view(kind) == "FaceSaver text") {
+    return fail(ReadError::bad_magic, "FaceSaver text, not a graymap: it is converted already");
+  }
+  if (kind != nullptr) {
+    return fail(ReadError::bad_magic,
+                format("%s, not a PBM, PGM or PAM graymap: convert it to PGM first, %s", kind,
+                       kMakeGraymap));
+  }
+  std::string bytes = describe(static_cast<uint8_t>(start[0]));
+  if (start.size() > 1) bytes += " " + describe(static_cast<uint8_t>(start[1]));
+  return fail(ReadError::bad_magic,
+              "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with " +
+                  bytes);
+}
+
+bool Reader::magic(Header& header) {
+  if (in_.peek() == kEnd) {
     if (in_.failed()) return fail_at_end("at the start");
     return fail(ReadError::empty_input, "empty input: no image in it");
   }
-  const int second = in_.get();
-  if (first == 'P') {
-    pam = false;
-    switch (second) {
-      case '1': header.raster = Raster::plain_bits; return true;
-      case '2': header.raster = Raster::plain_gray; return true;
-      case '4': header.raster = Raster::raw_bits; return true;
-      case '5': header.raster = Raster::raw_gray; return true;
-      case '7': pam = true; header.raster = Raster::raw_gray; return true;
-      case '3':
-      case '6':
-        return fail(ReadError::color_image,
-                    format("a color image (%s PPM, P%c); make it gray first",
-                           second == '3' ? "plain" : "raw", second));
-      case kEnd: return fail_at_end("in the magic number");
-      default: break;
-    }
+  in_.fill(2);
+  const int second = in_.available() >= 2 ? in_.data()[1] : kEnd;
+  if (in_.data()[0] != 'P') return not_a_graymap();
+  switch (second) {
+    case '1': header.raster = Raster::plain_bits; break;
+    case '2': header.raster = Raster::plain_gray; break;
+    case '4': header.raster = Raster::raw_bits; break;
+    case '5': header.raster = Raster::raw_gray; break;
+    case '7':
+      header.pam = true;
+      header.raster = Raster::raw_gray;
+      break;
+    case '3':
+    case '6':
+      return fail(ReadError::color_image,
+                  format("a color image (%s PPM, P%c): write it as PGM instead, %s",
+                         second == '3' ? "plain" : "raw", second, kMakeGraymap));
+    case kEnd:
+      in_.skip(1);
+      return fail_at_end("in the magic number");
+    default: return not_a_graymap();
   }
-  std::string start = describe(first);
-  if (second != kEnd) start += " " + describe(second);
-  return fail(ReadError::bad_magic,
-              "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with " +
-                  start);
-}
-
-bool Reader::check_maxval(uint32_t maxval) {
-  if (maxval >= 1 && maxval <= kMaxMaxval) return true;
-  return fail(ReadError::bad_maxval,
-              format("maxval %u is out of range (1 to %u)", maxval, kMaxMaxval));
+  in_.skip(2);
+  return true;
 }
 
 bool Reader::pnm_header(Header& header) {
@@ -352,7 +362,7 @@ bool Reader::pnm_header(Header& header) {
     header.maxval = 1;
     return true;
   }
-  return header_number("maxval", header.maxval, raw) && check_maxval(header.maxval);
+  return header_number("maxval", header.maxval, raw);
 }
 
 bool Reader::pam_header(Header& header) {
@@ -364,7 +374,7 @@ bool Reader::pam_header(Header& header) {
   };
   Field fields[] = {{"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false},
                     {"MAXVAL", 0, false}};
-  std::string tuple_type;
+  std::string& tuple_type = header.tuple_type;
   for (;;) {
     if (!skip_separators()) return fail_at_end("in the header");
     std::string keyword;
@@ -372,6 +382,7 @@ bool Reader::pam_header(Header& header) {
       if (keyword.size() < kMaxPamText) keyword += static_cast<char>(c);
       in_.get();
     }
+    if (in_.peek() == kEnd) return fail_at_end("in the header");
     if (keyword == "ENDHDR") {
       if (!rest_of_line_blank("ENDHDR")) return false;
       break;
@@ -408,24 +419,33 @@ bool Reader::pam_header(Header& header) {
       return fail(ReadError::bad_header, format("PAM header: no %s line", field.keyword));
     }
   }
-  const uint32_t depth = fields[2].value;
-  if (depth == 0) return fail(ReadError::bad_header, "PAM header: DEPTH 0");
-  if (depth > 1) {
-    return fail(ReadError::color_image,
-                format("a color image or one with alpha (PAM with DEPTH %u); make it gray first",
-                       depth));
-  }
-  if (!tuple_type.empty() && tuple_type != "GRAYSCALE" && tuple_type != "BLACKANDWHITE") {
-    return fail(ReadError::bad_header, "PAM tuple type '" + printable(tuple_type) +
-                                           "' is not gray (GRAYSCALE or BLACKANDWHITE)");
-  }
   header.cols = fields[0].value;
   header.rows = fields[1].value;
+  header.depth = fields[2].value;
   header.maxval = fields[3].value;
-  return check_maxval(header.maxval);
+  return true;
 }
 
-bool Reader::check_shape(const Header& header) {
+// Every rule a parsed header must keep, in one place.
+bool Reader::check_header(const Header& header) {
+  if (header.pam) {
+    if (header.depth == 0) return fail(ReadError::bad_header, "PAM header: DEPTH 0");
+    if (header.depth > 1) {
+      return fail(ReadError::color_image,
+                  format("a color image or one with alpha (PAM with DEPTH %u; ImageMagick's "
+                         "pam: writes even gray pictures so): write it as PGM instead, %s",
+                         header.depth, kMakeGraymap));
+    }
+    const std::string& type = header.tuple_type;
+    if (!type.empty() && type != "GRAYSCALE" && type != "BLACKANDWHITE") {
+      return fail(ReadError::bad_header, "PAM header: tuple type '" + printable(type) +
+                                             "' is not gray (GRAYSCALE or BLACKANDWHITE)");
+    }
+  }
+  if (header.maxval < 1 || header.maxval > kMaxMaxval) {
+    return fail(ReadError::bad_maxval,
+                format("maxval %u is out of range (1 to %u)", header.maxval, kMaxMaxval));
+  }
   if (header.cols > kMaxDimension || header.rows > kMaxDimension) {
     const bool wide = header.cols > kMaxDimension;
     return fail(ReadError::too_large,
@@ -509,32 +529,17 @@ bool Reader::raw_bits() {
   });
 }
 
-// Plain samples are scanned straight from the input window, short of its
-// last kPlainSlack bytes, so that eight bytes can be read at any sample.
-// Numbers of more than five digits, comments, the window's end and anything
-// wrong take the careful path one sample at a time.
+// Plain samples are scanned straight from the input window (plain_scan.h)
+// as far as the fast scan goes; what it stops at, and the window's last
+// kPlainSlack bytes, take the careful path one sample at a time.
 bool Reader::plain_gray() {
-  constexpr size_t kPlainSlack = 16;
-  // Eight bytes are read at a sample's first digit, and one more past its digits.
-  static_assert(kPlainSlack > 8, "the digit scan reads past the window");
   const uint32_t maxval = image_.maxval;
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* p = in_.data();
       const uint8_t* const stop =
           in_.available() > kPlainSlack ? p + in_.available() - kPlainSlack : p;
-      for (; k < n; ++k) {
-        const uint8_t* q = p;
-        while (q < stop && kClasses.of[*q] == kSpace) ++q;
-        if (q >= stop) break;
-        uint32_t sample = 0;
-        const unsigned digits = leading_digits(q, sample);
-        if (digits == 0 || digits > 5) break;
-        q += digits;
-        if (kClasses.of[*q] != kSpace || sample > maxval) break;
-        out[k] = sample;
-        p = q;
-      }
+      k += scan_plain_samples(p, stop, maxval, out + k, n - k);
       in_.skip(static_cast<size_t>(p - in_.data()));
       if (k == n) break;
       if (!plain_sample(row, col + k, out[k])) return false;
@@ -589,9 +594,8 @@ bool Reader::plain_bits() {
 
 ReadStatus Reader::run() {
   Header header;
-  bool pam = false;
-  const bool ok = magic(header, pam) && (pam ? pam_header(header) : pnm_header(header)) &&
-                  check_shape(header);
+  const bool ok = magic(header) &&
+                  (header.pam ? pam_header(header) : pnm_header(header)) && check_header(header);
   if (ok) {
     image_.cols = header.cols;
     image_.rows = header.rows;
