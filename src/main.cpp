@@ -4,11 +4,9 @@
 // samples are rescaled to that depth's full scale where the two differ, and
 // the rows go to the encoder bottom row first, each padded with zero samples
 // to a whole byte.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "facesaver_conversion.h"
 #include "facesaver_encoder.h"
@@ -81,7 +79,7 @@ int main(int argc, char* argv[]) {
     input = pm_openr(argv[1]);
     expected_argc = 2;
   }
-  if (argc != expected_argc) pm_usage("[pgmfile]");
+  if (argc != expected_argc) pm_usage(lumaro_program.synopsis);
 
   int cols = 0;
   int rows = 0;
@@ -90,11 +88,6 @@ int main(int argc, char* argv[]) {
   pm_close(input);
 
   write_facesaver(image, cols, rows, maxval);
-
-  // A lost write must not pass for a finished picture.
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    pm_error("error writing standard output: %s", std::strerror(errno != 0 ? errno : EIO));
-  }
+  // The library checks at exit that standard output took every character.
   std::exit(EXIT_SUCCESS);
 }

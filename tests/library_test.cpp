@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lumaro.h"
+#include "reports.h"
 
 namespace {
 
@@ -40,5 +44,55 @@ TEST(Library, InitTakesOnlyItsOwnOptions) {
   EXPECT_EQ(init({"grayface", "--", "-x.pgm"}), (Args{"grayface", "-x.pgm"}));
   EXPECT_EQ(init({"grayface", "a.pgm", "--", "--", "-h"}), (Args{"grayface", "a.pgm", "--", "-h"}));
 }
+
+TEST(Library, QuotesNamesOnOneLineAndHarmless) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"face.pgm", "'face.pgm'"},
+      {"my face.pgm", "'my face.pgm'"},
+      {"it's.pgm", "'it'\\''s.pgm'"},
+      {"a\nb.pgm", "'a'$'\\n''b.pgm'"},
+      {"\t", "$'\\t'"},
+      {"\x1b[31mred", "$'\\033''[31mred'"},
+      {"del\x7f", "'del'$'\\177'"},
+      {"caf\xc3\xa9.pgm", "'caf\xc3\xa9.pgm'"},        // UTF-8 as it is
+      {"\xc2\x9b" "2J", "$'\\302'$'\\233''2J'"},       // a C1 control (CSI) is not
+      {"\xc0\xaf", "$'\\300'$'\\257'"},                 // nor an overlong form
+      {"\xed\xa0\x80", "$'\\355'$'\\240'$'\\200'"},  // nor a surrogate
+      {"\xf0\x9f\x99\x82!", "'\xf0\x9f\x99\x82!'"},
+      {"cut\xe2\x82", "'cut'$'\\342'$'\\202'"},
+      {"", "''"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(lumaro::quoted(text), shown) << shown;
+}
+
+#if defined(__GLIBC__)
+// A stream whose first write fails as a full disk does, and whose later
+// writes get through, as when space is freed meanwhile.
+ssize_t fail_once(void* failed, const char*, size_t size) {
+  if (!*static_cast<bool*>(failed)) {
+    *static_cast<bool*>(failed) = true;
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+TEST(Library, OutputFailureKeepsTheFirstReason) {
+  bool failed = false;
+  FILE* stream = fopencookie(&failed, "w", cookie_io_functions_t{nullptr, fail_once, nullptr, nullptr});
+  ASSERT_NE(stream, nullptr);
+  static char buffer[64];
+  std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+  FILE* const real_stdout = stdout;
+  stdout = stream;
+  errno = 0;
+  for (int i = 0; i < 1000; ++i) std::fputc('x', stdout);
+  const int reason = lumaro::standard_output_failure();
+  stdout = real_stdout;
+  std::fclose(stream);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(reason, ENOSPC) << std::strerror(reason);
+}
+#endif
 
 }  // namespace

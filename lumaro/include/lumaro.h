@@ -4,7 +4,8 @@
 //
 // Every operation that can fail reports the failure on standard error as
 // "<program>: <message>" and ends the process with exit status 1; none of
-// them returns an error or throws.
+// them returns an error or throws. File names and other text from outside
+// are shown quoted, with bytes a terminal would act on escaped.
 #ifndef LUMARO_H
 #define LUMARO_H
 
@@ -20,11 +21,29 @@
 #define LUMARO_PRINTF_FORMAT(fmt, args)
 #endif
 
+// What the program built on the library says of itself in its reports, help
+// and version. The program defines lumaro_program, once.
+struct lumaro_program_identity {
+  const char* name;       // in reports, when argv[0] gives none
+  const char* version;    // --version's first line: "<name> <version>"
+  const char* synopsis;   // the arguments, after "usage: <name> "
+  const char* about;      // --help's paragraph
+  const char* more;       // --help's last line: where the manual is
+  const char* copyright;  // --version's copyright line
+  const char* license;    // --version's license line
+};
+extern const lumaro_program_identity lumaro_program;
+
 // Records the program name (argv[0] without its directories) and takes the
-// library's own options out of the argument vector: -h/--help and --version
-// print to standard output and exit 0; "--" ends the options; any other
-// argument that starts with '-' and is longer than "-" is refused. The count
-// is lowered and the remaining arguments move down within the same vector.
+// library's own options out of the argument vector: -h/--help (and /? on
+// Windows) and --version print to standard output and exit 0; "--" ends the
+// options; any other argument that starts with '-' and is longer than "-" is
+// refused. The count is lowered and the remaining arguments move down within
+// the same vector.
+//
+// It also arranges for standard output to be checked when the process
+// exits: if anything written there was lost, the exit reports why (the
+// reason the first failed write left) and the status becomes 1.
 void pgm_init(int* argc, char* argv[]);
 
 // Opens a file for binary reading; "-" means standard input.
@@ -34,8 +53,11 @@ FILE* pm_openr(const char* name);
 [[noreturn]] void pm_usage(const char* synopsis);
 
 // Reads the first image of the stream completely. Returns `rows` row
-// pointers, top row first, each to `cols` samples within 0 ... maxval; the
-// caller owns the memory. maxval is at least 1.
+// pointers, top row first, each to `cols` samples within 0 ... maxval.
+// maxval is at least 1. The memory is the caller's and is never freed by the
+// library; it cannot be freed row by row either, as rows share blocks, so a
+// program reads its image once and leaves the memory to the end of the
+// process. Later reports from pm_error name this input.
 uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval);
 
 // Closes a stream from pm_openr; standard input is left open.
@@ -44,7 +66,8 @@ void pm_close(FILE* file);
 // The smallest n with maxval <= 2^n - 1.
 int pm_maxvaltobits(uint32_t maxval);
 
-// Reports the printf-style message and exits 1.
+// Reports the printf-style message, after the name of the input that
+// pgm_readpgm read if it has, and exits 1.
 [[noreturn]] void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
 
 // 2^bits - 1, for bits 0 to 32.

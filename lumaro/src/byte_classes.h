@@ -17,7 +17,9 @@ struct ByteClasses {
     for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
   }
 };
-inline constexpr ByteClasses kClasses;
+// Each unit has its own copy (256 bytes): an inline variable would be one
+// copy, but MinGW's LTO linker warns at its section.
+constexpr ByteClasses kClasses;
 
 }  // namespace lumaro
 

@@ -22,15 +22,16 @@ std::vector<std::pair<FILE*, std::string>>& open_files() {
   return files;
 }
 
-std::string input_name(FILE* file) {
+// The input as messages name it.
+std::string describe_input(FILE* file) {
   for (const auto& entry : open_files()) {
-    if (entry.first == file) return "'" + entry.second + "'";
+    if (entry.first == file) return lumaro::quoted(entry.second);
   }
   return file == stdin ? "standard input" : "input";
 }
 
 [[noreturn]] void cannot_open(const char* name, int error) {
-  lumaro::fail(std::string("cannot open '") + name + "': " + std::strerror(error));
+  lumaro::fail("cannot open " + lumaro::quoted(name) + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -71,17 +72,24 @@ void pm_close(FILE* file) {
 uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
   uint32_t** array = nullptr;
   lumaro::Graymap image;
+  std::string name;
   try {
+    name = describe_input(file);
+    lumaro::set_input_name(name);
     lumaro::ByteSource in(file);
     const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
-    if (!status.ok()) lumaro::fail(input_name(file) + ": " + status.message);
+    if (!status.ok()) lumaro::fail(name + ": " + status.message);
     array = image.samples.release();
   } catch (const std::bad_alloc&) {
   }
-  if (array == nullptr) lumaro::fail(input_name(file) + ": out of memory");
+  if (array == nullptr) lumaro::fail((name.empty() ? "input" : name) + ": out of memory");
   *cols = static_cast<int>(image.cols);
   *rows = static_cast<int>(image.rows);
   *maxval = image.maxval;
+  // Reading may leave errno set (a refused huge-page hint, the end of the
+  // file); from here on only the output can fail, and the exit's check of it
+  // takes its reason from errno.
+  errno = 0;
   return array;
 }
 

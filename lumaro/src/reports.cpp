@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,45 @@
 namespace lumaro {
 
 namespace {
+
 std::string& name_storage() {
-  static std::string name = LUMARO_PROGRAM_NAME;
+  static std::string name = lumaro_program.name;
   return name;
 }
+
+std::string& input_storage() {
+  static std::string name;
+  return name;
+}
+
+// Bytes that form one UTF-8 character at s (1 to 4), or 0 where they do not
+// form a valid one, or form a C1 control, which some terminals act on.
+size_t utf8_length(std::string_view s) {
+  const auto byte = [&](size_t i) -> uint8_t { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; };
+  const uint8_t lead = byte(0);
+  size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 const std::string& program_name() { return name_storage(); }
@@ -37,18 +73,81 @@ void set_program_name(const char* argv0) {
   if (!name.empty()) name_storage() = name;
 }
 
+std::string quoted(std::string_view text) {
+  std::string out;
+  bool in_quotes = false;
+  const auto quote_open = [&](bool open) {
+    if (in_quotes != open) out += '\'';
+    in_quotes = open;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\'') {
+      quote_open(true);
+      out += static_cast<char>(c);
+      ++i;
+    } else if (const size_t length = c >= 0x80 ? utf8_length(text.substr(i)) : 0; length > 0) {
+      quote_open(true);
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      // Outside the quotes: \' for a quote, $'\n' and the like for the rest.
+      quote_open(false);
+      if (c == '\'') {
+        out += "\\'";
+      } else {
+        static const char kNamed[] = "abtnvfr";  // \a (7) to \r (13)
+        char escape[8];
+        if (c >= 7 && c <= 13) {
+          std::snprintf(escape, sizeof escape, "$'\\%c'", kNamed[c - 7]);
+        } else {
+          std::snprintf(escape, sizeof escape, "$'\\%03o'", static_cast<unsigned>(c));
+        }
+        out += escape;
+      }
+      ++i;
+    }
+  }
+  if (in_quotes) out += '\'';
+  return out.empty() ? "''" : out;
+}
+
+void set_input_name(std::string name) { input_storage() = std::move(name); }
+const std::string& input_name() { return input_storage(); }
+
 void fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program_name().c_str(), message.c_str());
   std::exit(EXIT_FAILURE);
 }
 
-void finish_output(int status) {
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    const int error = errno != 0 ? errno : EIO;
-    fail(std::string("error writing standard output: ") + std::strerror(error));
+int standard_output_failure() {
+  // A write that failed left its reason in errno, and nothing that succeeds
+  // changes errno, so an error seen before the last flush keeps the reason
+  // of the write that failed, even when later writes got through.
+  const int earlier = errno;
+  if (std::ferror(stdout)) {
+    std::fflush(stdout);
+    return earlier != 0 ? earlier : EIO;
   }
-  std::exit(status);
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+namespace {
+void check_standard_output_at_exit() {
+  const int error = standard_output_failure();
+  if (error == 0) return;
+  std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name().c_str(),
+               std::strerror(error));
+  // Already exiting: end now, with the failure's status.
+  std::_Exit(EXIT_FAILURE);
+}
+}  // namespace
+
+void watch_standard_output() {
+  static bool watching = false;
+  if (!watching) watching = std::atexit(check_standard_output_at_exit) == 0;
 }
 
 }  // namespace lumaro
@@ -64,5 +163,6 @@ void pm_error(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  lumaro::fail(message);
+  const std::string& input = lumaro::input_name();
+  lumaro::fail(input.empty() ? std::string(message) : input + ": " + message);
 }

@@ -3,18 +3,31 @@
 #define LUMARO_REPORTS_H
 
 #include <string>
+#include <string_view>
 
 namespace lumaro {
 
 const std::string& program_name();
 void set_program_name(const char* argv0);
 
+// Text from outside (a file name, an argument) as a message shows it: in
+// single quotes, with a quote and any byte a terminal would act on (control
+// characters, bytes that are not UTF-8) written as the shell's $'...'
+// escapes, e.g. 'a'$'\n''b' for a name with a line end. Always one line.
+std::string quoted(std::string_view text);
+
+// The input that pm_error's reports name: set by pgm_readpgm.
+void set_input_name(std::string name);
+const std::string& input_name();
+
 // Writes "<program>: <message>" and a line end to standard error, exits 1.
 [[noreturn]] void fail(const std::string& message);
 
-// Flushes standard output and exits with `status`, or with 1 and a report
-// when anything written there was lost.
-[[noreturn]] void finish_output(int status);
+// Checks standard output at exit (pgm_init arranges it).
+void watch_standard_output();
+// The reason output to standard output was lost, as an errno value, after
+// flushing it; 0 when nothing was.
+int standard_output_failure();
 
 }  // namespace lumaro
 
