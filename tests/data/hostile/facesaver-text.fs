@@ -1,0 +1,2 @@
+FirstName: 
+LastName: 
