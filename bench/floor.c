@@ -53,9 +53,11 @@ int main(int argc, char* argv[]) {
     pairs[b][1] = "0123456789abcdef"[b & 15];
   }
   char header[256];
-  const int header_length = snprintf(header, sizeof header,
-      "FirstName: \nLastName: \nE-mail: \nTelephone: \nCompany: \nAddress1: \nAddress2: \n"
-      "CityStateZip: \nDate: \nPicData: %u %u 8\nImage: %u %u 8\n\n", cols, rows, cols, rows);
+  const int header_length =
+      snprintf(header, sizeof header,
+               "FirstName: \nLastName: \nE-mail: \nTelephone: \nCompany: \nAddress1: \nAddress2: \n"
+               "CityStateZip: \nDate: \nPicData: %u %u 8\nImage: %u %u 8\n\n",
+               cols, rows, cols, rows);
   char* text = allocate((size_t)header_length + samples * 2 + samples / 30 + 2);
   if (text == NULL) return 1;
   memcpy(text, header, (size_t)header_length);

@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  if (form == "P5" || form == "P2") std::printf("%s\n%lu %lu\n%u\n", form.c_str(), cols, rows, maxval);
+  if (form == "P5" || form == "P2")
+    std::printf("%s\n%lu %lu\n%u\n", form.c_str(), cols, rows, maxval);
   if (form == "P4") std::printf("P4\n%lu %lu\n", cols, rows);
 
   const size_t row_bytes = form == "P4" ? (cols + 7) / 8 : cols;
@@ -46,7 +47,8 @@ int main(int argc, char* argv[]) {
   std::string text;
   for (unsigned long r = 0; r < rows; ++r) {
     for (unsigned char& byte : row) {
-      byte = static_cast<unsigned char>(form == "P4" ? next_random() : next_random() % (maxval + 1));
+      byte =
+          static_cast<unsigned char>(form == "P4" ? next_random() : next_random() % (maxval + 1));
     }
     if (form == "P2") {
       text.clear();

@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(memory);
 
   const bool same =
-      check_facesaver(std::string_view(text, length), image.cols, image.rows, image.maxval,
-                      samples)
+      check_facesaver(std::string_view(text, length), image.cols, image.rows, image.maxval, samples)
           .empty();
   std::free(text);
   if (!same) std::abort();

@@ -175,9 +175,10 @@ TEST(FastPaths, WholeConversionThroughTheLibrary) {
     uint32_t cols, rows, maxval;
     Form form;
   };
-  for (const Shape s : {Shape{1100, 1000, 200, Form::raw_gray}, Shape{3, 400000, 255, Form::raw_gray},
-                        Shape{70001, 3, 1, Form::raw_bits}, Shape{300, 300, 100, Form::plain_gray},
-                        Shape{1001, 7, 5, Form::plain_gray}}) {
+  for (const Shape s :
+       {Shape{1100, 1000, 200, Form::raw_gray}, Shape{3, 400000, 255, Form::raw_gray},
+        Shape{70001, 3, 1, Form::raw_bits}, Shape{300, 300, 100, Form::plain_gray},
+        Shape{1001, 7, 5, Form::plain_gray}}) {
     SCOPED_TRACE(testing::Message() << s.cols << " x " << s.rows << " maxval " << s.maxval);
     const Picture p = make.picture(s.cols, s.rows, s.maxval);
     FILE* file = file_holding(make.encode(p, s.form));

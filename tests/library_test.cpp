@@ -12,16 +12,15 @@
 namespace {
 
 TEST(Library, MaxvalToBits) {
-  const std::pair<uint32_t, int> cases[] = {{1, 1},   {2, 2},     {3, 2},     {4, 3},
-                                            {7, 3},   {8, 4},     {15, 4},    {16, 5},
-                                            {127, 7}, {128, 8},   {255, 8},   {256, 9},
-                                            {65535, 16}, {65536, 17}, {UINT32_MAX, 32}};
+  const std::pair<uint32_t, int> cases[] = {
+      {1, 1},   {2, 2},   {3, 2},   {4, 3},   {7, 3},      {8, 4},      {15, 4},         {16, 5},
+      {127, 7}, {128, 8}, {255, 8}, {256, 9}, {65535, 16}, {65536, 17}, {UINT32_MAX, 32}};
   for (const auto& [maxval, bits] : cases) EXPECT_EQ(pm_maxvaltobits(maxval), bits) << maxval;
 }
 
 TEST(Library, BitsToMaxval) {
-  const std::pair<int, uint32_t> cases[] = {{1, 1}, {2, 3}, {4, 15}, {8, 255}, {16, 65535},
-                                            {32, UINT32_MAX}};
+  const std::pair<int, uint32_t> cases[] = {{1, 1},   {2, 3},      {4, 15},
+                                            {8, 255}, {16, 65535}, {32, UINT32_MAX}};
   for (const auto& [bits, maxval] : cases) EXPECT_EQ(pm_bitstomaxval(bits), maxval) << bits;
 }
 
@@ -54,9 +53,11 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
       {"\t", "$'\\t'"},
       {"\x1b[31mred", "$'\\033''[31mred'"},
       {"del\x7f", "'del'$'\\177'"},
-      {"caf\xc3\xa9.pgm", "'caf\xc3\xa9.pgm'"},        // UTF-8 as it is
-      {"\xc2\x9b" "2J", "$'\\302'$'\\233''2J'"},       // a C1 control (CSI) is not
-      {"\xc0\xaf", "$'\\300'$'\\257'"},                 // nor an overlong form
+      {"caf\xc3\xa9.pgm", "'caf\xc3\xa9.pgm'"},  // UTF-8 as it is
+      {"\xc2\x9b"
+       "2J",
+       "$'\\302'$'\\233''2J'"},                      // a C1 control (CSI) is not
+      {"\xc0\xaf", "$'\\300'$'\\257'"},              // nor an overlong form
       {"\xed\xa0\x80", "$'\\355'$'\\240'$'\\200'"},  // nor a surrogate
       {"\xf0\x9f\x99\x82!", "'\xf0\x9f\x99\x82!'"},
       {"cut\xe2\x82", "'cut'$'\\342'$'\\202'"},
@@ -79,7 +80,8 @@ ssize_t fail_once(void* failed, const char*, size_t size) {
 
 TEST(Library, OutputFailureKeepsTheFirstReason) {
   bool failed = false;
-  FILE* stream = fopencookie(&failed, "w", cookie_io_functions_t{nullptr, fail_once, nullptr, nullptr});
+  FILE* stream =
+      fopencookie(&failed, "w", cookie_io_functions_t{nullptr, fail_once, nullptr, nullptr});
   ASSERT_NE(stream, nullptr);
   static char buffer[64];
   std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);

@@ -1,14 +1,14 @@
 // The fast plain scan on its own: the eight-bytes-at-once digit count and
 // value against every byte that can end a number, and where the scan of a
 // run of samples must stop and leave the rest to the careful scan.
+#include "plain_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "plain_scan.h"
 
 namespace {
 
@@ -72,14 +72,12 @@ TEST_P(StopsAt, TakesOnlyTheCommonCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     PlainScan, StopsAt,
-    testing::Values(Stop{"all_taken", " 1 22\n333\t4444 55555 ", 65535, {1, 22, 333, 4444, 55555}, 20},
-                    Stop{"at_most_n", " 1 2 3 4 5 6 7 8 9 ", 9, {1, 2, 3, 4, 5, 6, 7, 8}, 16},
-                    Stop{"six_digits", " 12 000123 ", 255, {12}, 3},
-                    Stop{"above_maxval", " 9 10 ", 9, {9}, 2},
-                    Stop{"comment", " 5 #x\n6 ", 9, {5}, 2},
-                    Stop{"letter_after_digits", " 5 6x ", 9, {5}, 2},
-                    Stop{"sign", " 5 -6 ", 9, {5}, 2},
-                    Stop{"whitespace_up_to_stop", " 5     ", 9, {5}, 2}),
+    testing::Values(
+        Stop{"all_taken", " 1 22\n333\t4444 55555 ", 65535, {1, 22, 333, 4444, 55555}, 20},
+        Stop{"at_most_n", " 1 2 3 4 5 6 7 8 9 ", 9, {1, 2, 3, 4, 5, 6, 7, 8}, 16},
+        Stop{"six_digits", " 12 000123 ", 255, {12}, 3}, Stop{"above_maxval", " 9 10 ", 9, {9}, 2},
+        Stop{"comment", " 5 #x\n6 ", 9, {5}, 2}, Stop{"letter_after_digits", " 5 6x ", 9, {5}, 2},
+        Stop{"sign", " 5 -6 ", 9, {5}, 2}, Stop{"whitespace_up_to_stop", " 5     ", 9, {5}, 2}),
     [](const testing::TestParamInfo<Stop>& test) { return test.param.name; });
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST(RoundTrip, EveryMaxvalFormAndBoundaryWidth) {
       const bool raw = n % 2 == 0;
       const std::string input = make.encode(p, raw ? Form::raw_gray : Form::plain_gray);
       const std::string text = convert(input);
-      SCOPED_TRACE(testing::Message() << (raw ? "P5 " : "P2 ") << p.cols << " x " << p.rows
-                                      << " maxval " << maxval);
+      SCOPED_TRACE(testing::Message()
+                   << (raw ? "P5 " : "P2 ") << p.cols << " x " << p.rows << " maxval " << maxval);
       const std::string problem = check_facesaver(text, p.cols, p.rows, maxval, p.samples);
       EXPECT_EQ(problem, "") << text.substr(0, 400);
       failures += problem.empty() ? 0 : 1;
@@ -75,7 +75,8 @@ TEST(RoundTrip, CheckerNoticesDamagedText) {
       {"no closing line end", good.substr(0, good.size() - 1)},
       {"extra text", good + "00\n"},
       {"line of 62 digits", std::string(good).erase(data + 60, 1).insert(data + 62, "\n")},
-      {"double space in PicData", std::string(good).replace(good.find("PicData: 31"), 11, "PicData:  31")},
+      {"double space in PicData",
+       std::string(good).replace(good.find("PicData: 31"), 11, "PicData:  31")},
       {"one byte short", std::string(good).erase(good.size() - 3, 2)},
       {"carriage return", std::string(good).insert(data + 60, "\r")},
   };

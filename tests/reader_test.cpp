@@ -71,31 +71,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Accepted{"plain_gray", "P2\n3 2\n9\n1 2 3\n4 5 6\n", 3, 2, 9, {1, 2, 3, 4, 5, 6}},
         Accepted{"every_separator_and_comments",
-                 "P2#c\n 2\t#w\r\n1\v\f9# maxval\r3\n# between samples\n4", 2, 1, 9, {3, 4}},
+                 "P2#c\n 2\t#w\r\n1\v\f9# maxval\r3\n# between samples\n4",
+                 2,
+                 1,
+                 9,
+                 {3, 4}},
         Accepted{"leading_zeros", "P2 002 1 0009 07 0", 2, 1, 9, {7, 0}},
         Accepted{"plain_maxval_65535", "P2 1 1 65535 65535", 1, 1, 65535, {65535}},
-        Accepted{"raw_gray", "P5\n3 1\n255\n\x00\x7f\xff"s, 3, 1, 255,
-                 {0, 127, 255}},
+        Accepted{"raw_gray", "P5\n3 1\n255\n\x00\x7f\xff"s, 3, 1, 255, {0, 127, 255}},
         // The raster starts right after one whitespace byte, even one that
         // looks like more whitespace.
         Accepted{"raw_single_separator", "P5 2 1 255\n \n", 2, 1, 255, {32, 10}},
         Accepted{"raw_two_byte_samples", "P5 2 1 300\n\x01\x2c\x00\x05"s, 2, 1, 300, {300, 5}},
-        Accepted{"raw_bitmap_ignores_pad_bits", "P4\n10 2\n\xc0\xff\x55\x7f", 10, 2, 1,
-                 {0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
+        Accepted{
+            "raw_bitmap_ignores_pad_bits", "P4\n10 2\n\xc0\xff\x55\x7f", 10, 2, 1, {0, 0, 1, 1, 1,
+                                                                                    1, 1, 1, 0, 0,
+                                                                                    1, 0, 1, 0, 1,
+                                                                                    0, 1, 0, 1, 0}},
         Accepted{"plain_bitmap_without_spaces", "P1 3 2 010\n1 1 0", 3, 2, 1, {1, 0, 1, 0, 0, 1}},
         Accepted{"pam_grayscale", kPam + "TUPLTYPE GRAYSCALE\nENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
         Accepted{"pam_without_tuple_type", kPam + "ENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
         Accepted{"pam_blackandwhite_comments_any_order",
                  "P7\n# made by hand\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nDEPTH 1\nHEIGHT 1\n"
                  "WIDTH 2\nENDHDR\n\x01\x00"s,
-                 2, 1, 1, {1, 0}},
+                 2,
+                 1,
+                 1,
+                 {1, 0}},
         Accepted{"pam_two_byte_samples",
-                 "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1000\nENDHDR\n\x03\xe8", 1, 1, 1000,
+                 "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1000\nENDHDR\n\x03\xe8",
+                 1,
+                 1,
+                 1000,
                  {1000}},
         Accepted{"zero_width", "P5 0 3 255\n", 0, 3, 255, {}},
         Accepted{"zero_height", "P2 4 0 255", 4, 0, 255, {}},
-        Accepted{"bytes_after_image_ignored", "P5 1 1 255\n\x05P5 1 1 255\n\x06", 1, 1, 255,
-                 {5}}),
+        Accepted{"bytes_after_image_ignored", "P5 1 1 255\n\x05P5 1 1 255\n\x06", 1, 1, 255, {5}}),
     [](const testing::TestParamInfo<Accepted>& test) { return test.param.name; });
 
 struct Refused {
@@ -120,7 +131,8 @@ TEST_P(Refuses, WithMessage) {
 const std::string kBadMagic =
     "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with ";
 const std::string kToPgm = "e.g. convert IMAGE -colorspace Gray pgm:-";
-const std::string kConvertFirst = ", not a PBM, PGM or PAM graymap: convert it to PGM first, " + kToPgm;
+const std::string kConvertFirst =
+    ", not a PBM, PGM or PAM graymap: convert it to PGM first, " + kToPgm;
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, Refuses,
@@ -137,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"pam_color", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc",
                 ReadError::color_image,
                 "a color image or one with alpha (PAM with DEPTH 3; ImageMagick's pam: writes "
-                "even gray pictures so): write it as PGM instead, " + kToPgm},
+                "even gray pictures so): write it as PGM instead, " +
+                    kToPgm},
         Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, ReadError::bad_magic,
                 "a PNG image" + kConvertFirst},
         Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, ReadError::bad_magic,
@@ -201,9 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"plain_sample_huge", "P2 1 1 9 99999999999999", ReadError::sample_above_maxval,
                 "sample at row 0, column 0 is above maxval 9"},
         Refused{"raw_sample_above_maxval", "P5 3 1 100\n\x05\x64\x65",
-                ReadError::sample_above_maxval, "sample 101 at row 0, column 2 is above maxval 100"},
+                ReadError::sample_above_maxval,
+                "sample 101 at row 0, column 2 is above maxval 100"},
         Refused{"raw_two_byte_sample_above_maxval", "P5 1 1 300\n\x01\x2d",
-                ReadError::sample_above_maxval, "sample 301 at row 0, column 0 is above maxval 300"},
+                ReadError::sample_above_maxval,
+                "sample 301 at row 0, column 0 is above maxval 300"},
         Refused{"pam_sample_above_maxval", kPam + "ENDHDR\n\x03\x0a",
                 ReadError::sample_above_maxval, "sample 10 at row 0, column 1 is above maxval 9"},
         Refused{"pam_missing_line", "P7\nWIDTH 1\nDEPTH 1\nMAXVAL 9\nENDHDR\n\x01",
@@ -257,8 +272,8 @@ TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
   struct Shape {
     uint32_t cols, rows, maxval;
   };
-  for (const Shape shape : {Shape{3, 400000, 255}, Shape{(1u << 20) + 3, 2, 255},
-                            Shape{70001, 3, 65535}}) {
+  for (const Shape shape :
+       {Shape{3, 400000, 255}, Shape{(1u << 20) + 3, 2, 255}, Shape{70001, 3, 65535}}) {
     SCOPED_TRACE(testing::Message() << shape.cols << " x " << shape.rows);
     const bool two_bytes = shape.maxval > 255;
     std::string input = "P5 " + std::to_string(shape.cols) + " " + std::to_string(shape.rows) +

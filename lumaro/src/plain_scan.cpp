@@ -36,8 +36,8 @@ unsigned leading_digits(const uint8_t* p, uint32_t& value) {
 #endif
 }
 
-size_t scan_plain_samples(const uint8_t*& p, const uint8_t* stop, uint32_t maxval,
-                          uint32_t* out, size_t n) {
+size_t scan_plain_samples(const uint8_t*& p, const uint8_t* stop, uint32_t maxval, uint32_t* out,
+                          size_t n) {
   size_t k = 0;
   for (; k < n; ++k) {
     const uint8_t* q = p;

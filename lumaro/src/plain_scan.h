@@ -22,8 +22,8 @@ unsigned leading_digits(const uint8_t* p, uint32_t& value);
 // Scans up to n samples into out from p on, starting no sample at or past
 // `stop`, which must lie at least kPlainSlack bytes before the data's end.
 // Returns how many it took; p is left after the last of them.
-size_t scan_plain_samples(const uint8_t*& p, const uint8_t* stop, uint32_t maxval,
-                          uint32_t* out, size_t n);
+size_t scan_plain_samples(const uint8_t*& p, const uint8_t* stop, uint32_t maxval, uint32_t* out,
+                          size_t n);
 
 }  // namespace lumaro
 

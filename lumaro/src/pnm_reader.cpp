@@ -116,9 +116,7 @@ std::string printable(std::string text) {
   return text;
 }
 
-std::string where(size_t row, size_t col) {
-  return format("row %zu, column %zu", row, col);
-}
+std::string where(size_t row, size_t col) { return format("row %zu, column %zu", row, col); }
 
 // Widens raw samples into the store's room; true when one is above maxval.
 bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
@@ -310,9 +308,9 @@ bool Reader::not_a_graymap() {
   }
   std::string bytes = describe(static_cast<uint8_t>(start[0]));
   if (start.size() > 1) bytes += " " + describe(static_cast<uint8_t>(start[1]));
-  return fail(ReadError::bad_magic,
-              "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with " +
-                  bytes);
+  return fail(
+      ReadError::bad_magic,
+      "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with " + bytes);
 }
 
 bool Reader::magic(Header& header) {
@@ -337,9 +335,7 @@ bool Reader::magic(Header& header) {
       return fail(ReadError::color_image,
                   format("a color image (%s PPM, P%c): write it as PGM instead, %s",
                          second == '3' ? "plain" : "raw", second, kMakeGraymap));
-    case kEnd:
-      in_.skip(1);
-      return fail_at_end("in the magic number");
+    case kEnd: in_.skip(1); return fail_at_end("in the magic number");
     default: return not_a_graymap();
   }
   in_.skip(2);
@@ -350,9 +346,9 @@ bool Reader::pnm_header(Header& header) {
   const int next = in_.peek();
   if (next != '#' && !is_space(next)) {
     if (next == kEnd) return fail_at_end("in the header");
-    return fail(ReadError::bad_header,
-                format("expected whitespace after the magic number, found %s",
-                       describe(next).c_str()));
+    return fail(
+        ReadError::bad_header,
+        format("expected whitespace after the magic number, found %s", describe(next).c_str()));
   }
   const bool bitmap = header.raster == Raster::plain_bits || header.raster == Raster::raw_bits;
   const bool raw = header.raster == Raster::raw_bits || header.raster == Raster::raw_gray;
@@ -372,8 +368,8 @@ bool Reader::pam_header(Header& header) {
     uint32_t value;
     bool seen;
   };
-  Field fields[] = {{"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false},
-                    {"MAXVAL", 0, false}};
+  Field fields[] = {
+      {"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false}, {"MAXVAL", 0, false}};
   std::string& tuple_type = header.tuple_type;
   for (;;) {
     if (!skip_separators()) return fail_at_end("in the header");
@@ -456,9 +452,9 @@ bool Reader::check_header(const Header& header) {
   // not on a 32-bit system.
   const uint64_t samples = uint64_t{header.cols} * header.rows;
   if (samples > PTRDIFF_MAX / sizeof(uint32_t)) {
-    return fail(ReadError::too_large,
-                format("%u x %u samples are more than this machine can address", header.cols,
-                       header.rows));
+    return fail(
+        ReadError::too_large,
+        format("%u x %u samples are more than this machine can address", header.cols, header.rows));
   }
   return true;
 }
@@ -594,8 +590,8 @@ bool Reader::plain_bits() {
 
 ReadStatus Reader::run() {
   Header header;
-  const bool ok = magic(header) &&
-                  (header.pam ? pam_header(header) : pnm_header(header)) && check_header(header);
+  const bool ok = magic(header) && (header.pam ? pam_header(header) : pnm_header(header)) &&
+                  check_header(header);
   if (ok) {
     image_.cols = header.cols;
     image_.rows = header.rows;

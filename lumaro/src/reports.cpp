@@ -26,7 +26,9 @@ std::string& input_storage() {
 // Bytes that form one UTF-8 character at s (1 to 4), or 0 where they do not
 // form a valid one, or form a C1 control, which some terminals act on.
 size_t utf8_length(std::string_view s) {
-  const auto byte = [&](size_t i) -> uint8_t { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; };
+  const auto byte = [&](size_t i) -> uint8_t {
+    return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+  };
   const uint8_t lead = byte(0);
   size_t length = 0;
   uint8_t low = 0x80, high = 0xBF;  // the range of the second byte

@@ -4,9 +4,9 @@
 
 namespace {
 
-const char* const kEmptyFields[] = {"FirstName: ", "LastName: ", "E-mail: ",
-                                    "Telephone: ", "Company: ",  "Address1: ",
-                                    "Address2: ",  "CityStateZip: ", "Date: "};
+const char* const kEmptyFields[] = {
+    "FirstName: ", "LastName: ", "E-mail: ",       "Telephone: ", "Company: ",
+    "Address1: ",  "Address2: ", "CityStateZip: ", "Date: "};
 constexpr size_t kDigitsPerLine = 60;
 
 // Takes one line (without its LF) off the front of text; false if there is no LF.
@@ -48,11 +48,13 @@ int hex_value(char c) {
 std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   std::string_view line;
   for (const char* field : kEmptyFields) {
-    if (!take_line(text, line) || line != field) return std::string("expected the line '") + field + "'";
+    if (!take_line(text, line) || line != field)
+      return std::string("expected the line '") + field + "'";
   }
   int pic_data[3];
   int image[3];
-  if (!take_line(text, line) || !read_numbers(line, "PicData:", pic_data)) return "bad PicData line";
+  if (!take_line(text, line) || !read_numbers(line, "PicData:", pic_data))
+    return "bad PicData line";
   if (!take_line(text, line) || !read_numbers(line, "Image:", image)) return "bad Image line";
   if (pic_data[0] != image[0] || pic_data[1] != image[1] || pic_data[2] != image[2]) {
     return "PicData and Image differ";
@@ -68,7 +70,8 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   const size_t bytes_per_row = (static_cast<size_t>(picture.cols) * bits_wide + 7) / 8;
   const size_t bytes = bytes_per_row * static_cast<size_t>(picture.rows);
   std::vector<uint8_t> data;
-  if (bytes == 0 && (!take_line(text, line) || !line.empty())) return "expected only the closing line end";
+  if (bytes == 0 && (!take_line(text, line) || !line.empty()))
+    return "expected only the closing line end";
   // The last data line's LF is the closing line end.
   while (data.size() < bytes) {
     if (!take_line(text, line)) return "the data end early or lack the closing line end";
@@ -81,7 +84,8 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
       if (high < 0 || low < 0) return "not a lowercase hex digit in the data";
       data.push_back(static_cast<uint8_t>(high << 4 | low));
     }
-    if (data.size() < bytes && line.size() != kDigitsPerLine) return "a short data line before the last";
+    if (data.size() < bytes && line.size() != kDigitsPerLine)
+      return "a short data line before the last";
   }
   if (data.size() != bytes) return "more data than width, height and bits call for";
   if (!text.empty()) return "text after the closing line end";
@@ -100,8 +104,8 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
   return "";
 }
 
-std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows,
-                            uint32_t maxval, const std::vector<uint32_t>& samples) {
+std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows, uint32_t maxval,
+                            const std::vector<uint32_t>& samples) {
   FaceSaverPicture picture;
   const std::string problem = read_facesaver(text, picture);
   if (!problem.empty()) return problem;

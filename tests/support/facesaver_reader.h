@@ -26,7 +26,7 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture);
 // smallest depth that holds maxval, the samples rescaled to its full scale,
 // rounded down, bottom row first, zero pads. Returns what differs, or an
 // empty string.
-std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows,
-                            uint32_t maxval, const std::vector<uint32_t>& samples);
+std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows, uint32_t maxval,
+                            const std::vector<uint32_t>& samples);
 
 #endif
