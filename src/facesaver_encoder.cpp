@@ -26,6 +26,7 @@
 // calls back into the program, and saying so (leaf) lets the compiler keep
 // the encoder's state in registers across the call, rather than store and
 // reload it around every sample: a third of the instructions a sample.
+// NOLINTNEXTLINE(readability-redundant-declaration): the point is the attribute
 extern "C" int __overflow(FILE*, int) __attribute__((leaf));
 #endif
 

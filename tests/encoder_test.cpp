@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  hex_counting(0, 30) + "\n" + hex_counting(30, 31) + "\n"},
         PackCase{"two_full_lines", 8, counting(60),
                  hex_counting(0, 30) + "\n" + hex_counting(30, 60) + "\n"},
-        PackCase{"one_bit_line_breaks_by_bytes", 1, std::vector<uint32_t>(31 * 8, 1),
+        PackCase{"one_bit_line_breaks_by_bytes", 1, std::vector<uint32_t>(size_t{31} * 8, 1),
                  std::string(60, 'f') + "\nff\n"},
         PackCase{"no_samples", 8, {}, "\n"},
         PackCase{"out_of_range_keeps_low_bits", 4, {0x13, 0xff}, "3f\n"},

@@ -27,6 +27,7 @@ TEST(Library, BitsToMaxval) {
 // pgm_init on a copy of the given arguments; what is left of them.
 std::vector<std::string> init(std::vector<std::string> args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(args.size());

@@ -28,7 +28,7 @@ ReadStatus read_through_file(const std::string& bytes, Graymap& image) {
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   ByteSource in(file);
-  const ReadStatus status = lumaro::read_graymap(in, image);
+  ReadStatus status = lumaro::read_graymap(in, image);
   std::fclose(file);
   return status;
 }
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a PNG image" + kConvertFirst},
         Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, ReadError::bad_magic,
                 "a JPEG image" + kConvertFirst},
-        Refused{"gif", "GIF89a\x01\0", ReadError::bad_magic, "a GIF image" + kConvertFirst},
+        Refused{"gif", "GIF89a\x01\0"s, ReadError::bad_magic, "a GIF image" + kConvertFirst},
         Refused{"tiff_little_endian", "II*\0\x08\0\0\0"s, ReadError::bad_magic,
                 "a TIFF image" + kConvertFirst},
         Refused{"tiff_big_endian", "MM\0*\0\0\0\x08"s, ReadError::bad_magic,

@@ -107,7 +107,7 @@ std::string read_facesaver(std::string_view text, FaceSaverPicture& picture) {
 std::string check_facesaver(std::string_view text, uint32_t cols, uint32_t rows, uint32_t maxval,
                             const std::vector<uint32_t>& samples) {
   FaceSaverPicture picture;
-  const std::string problem = read_facesaver(text, picture);
+  std::string problem = read_facesaver(text, picture);
   if (!problem.empty()) return problem;
   const int bits = maxval == 1 ? 1 : maxval <= 3 ? 2 : maxval <= 15 ? 4 : 8;
   if (picture.cols != static_cast<int>(cols) || picture.rows != static_cast<int>(rows) ||
