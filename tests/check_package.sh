@@ -41,7 +41,7 @@ changelog_version=$(gzip -dc "$work/root/usr/share/doc/grayface/changelog.gz" |
   sed -n '1s/^grayface (\([^)]*\)).*/\1/p')
 [ "$changelog_version" = "$version" ] ||
   complain "the changelog's latest entry is for $changelog_version, not $version"
-[ "$("$work/root/usr/bin/grayface" --version)" = "grayface $version" ] ||
+[ "$("$work/root/usr/bin/grayface" --version | head -n 1)" = "grayface $version" ] ||
   complain "the packaged program does not report its version"
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" | groff -man -ww -z 2>&1)
