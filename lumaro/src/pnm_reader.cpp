@@ -76,9 +76,9 @@ constexpr Signature kSignatures[] = {
     {std::string_view("II*\0", 4), "a TIFF image"},
     {std::string_view("MM\0*", 4), "a TIFF image"},
     {"BM", "a BMP image"},
-    {"FirstName:", "FaceSaver text"},
-    {"PicData:", "FaceSaver text"},
 };
+// FaceSaver text: its first header line, or the one a file is known by.
+constexpr std::string_view kFaceSaverStarts[] = {"FirstName:", "PicData:"};
 // The longest start looked at: WebP's "RIFF", four bytes of size, "WEBP".
 constexpr size_t kLongestSignature = 12;
 
@@ -290,16 +290,18 @@ bool Reader::not_a_graymap() {
   in_.fill(kLongestSignature);
   const std::string_view start(reinterpret_cast<const char*>(in_.data()),
                                std::min(in_.available(), kLongestSignature));
+  const auto starts_with = [&](std::string_view s) { return start.substr(0, s.size()) == s; };
+  for (const std::string_view face : kFaceSaverStarts) {
+    if (starts_with(face)) {
+      return fail(ReadError::bad_magic, "FaceSaver text, not a graymap: it is converted already");
+    }
+  }
   const char* kind = nullptr;
   for (const Signature& signature : kSignatures) {
-    if (start.substr(0, signature.start.size()) == signature.start) kind = signature.kind;
+    if (starts_with(signature.start)) kind = signature.kind;
   }
-  if (start.size() == kLongestSignature && start.substr(0, 4) == "RIFF" &&
-      start.substr(8) == "WEBP") {
+  if (start.size() == kLongestSignature && starts_with("RIFF") && start.substr(8) == "WEBP") {
     kind = "a WebP image";
-  }
-  if (kind != nullptr && std::string_view(kind) == "FaceSaver text") {
-    return fail(ReadError::bad_magic, "FaceSaver text, not a graymap: it is converted already");
   }
   if (kind != nullptr) {
     return fail(ReadError::bad_magic,
@@ -335,7 +337,7 @@ bool Reader::magic(Header& header) {
       return fail(ReadError::color_image,
                   format("a color image (%s PPM, P%c): write it as PGM instead, %s",
                          second == '3' ? "plain" : "raw", second, kMakeGraymap));
-    case kEnd: in_.skip(1); return fail_at_end("in the magic number");
+    case kEnd: return fail_at_end("in the magic number");
     default: return not_a_graymap();
   }
   in_.skip(2);
@@ -468,7 +470,7 @@ bool Reader::fill_raster(Fill fill) {
   const size_t cols = image_.cols;
   size_t row = 0;
   size_t col = 0;
-  for (uint64_t left = uint64_t{image_.cols} * image_.rows; left > 0;) {
+  for (uint64_t left = uint64_t{cols} * image_.rows; left > 0;) {
     const size_t n = std::min(kChunkSamples, cols - col);
     uint32_t* out = image_.samples.room(n);
     if (out == nullptr) return out_of_memory(row);
