@@ -63,10 +63,8 @@ void pgm_init(int* argc, char* argv[]) {
         print_version();
         std::exit(EXIT_SUCCESS);
       }
-      std::fprintf(stderr, "%s: unknown option %s\nTry '%s --help' for more information.\n",
-                   lumaro::program_name().c_str(), lumaro::quoted(arg).c_str(),
-                   lumaro::program_name().c_str());
-      std::exit(EXIT_FAILURE);
+      lumaro::fail("unknown option " + lumaro::quoted(arg) + "\nTry '" + lumaro::program_name() +
+                   " --help' for more information.");
     }
     argv[kept++] = argv[i];
   }
