@@ -13,15 +13,18 @@ namespace lumaro {
 
 namespace {
 
+// Names the exit's report may show are never destroyed: a static object built
+// after the exit handler was registered would be destroyed before it runs.
 std::string& name_storage() {
-  static std::string name = lumaro_program.name;
-  return name;
+  static std::string* const name = new std::string(lumaro_program.name);
+  return *name;
 }
 
 std::string& input_storage() {
-  static std::string name;
-  return name;
+  static std::string* const name = new std::string;
+  return *name;
 }
+
 
 // Bytes that form one UTF-8 character at s (1 to 4), or 0 where they do not
 // form a valid one, or form a C1 control, which some terminals act on.
