@@ -20,6 +20,7 @@
 #include "facesaver_encoder.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #if defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
 // glibc's putc_unlocked calls this when the stream's buffer is full. It never
@@ -78,11 +79,29 @@ inline void put_char(char c, FILE* out) {
 #endif
 }
 
+// Whether a write to the stream has failed.
+inline bool output_lost(FILE* out) {
+#if defined(GRAYFACE_HAVE_FERROR_UNLOCKED)
+  return ferror_unlocked(out) != 0;
+#else
+  return std::ferror(out) != 0;
+#endif
+}
+
+// Ends the process once the output is lost: writing on into a dead stream
+// helps no one, and later writes would only replace the reason the first
+// failed one left in errno, which the exit's check of standard output
+// reports. Out of line and cold: the loop that packs samples never takes it.
+[[noreturn]] __attribute__((noinline, cold)) void stop_writing() { std::exit(EXIT_FAILURE); }
+
 // Writes a byte as two hex digits, after a line end when the line is full;
-// returns the bytes now on the line.
+// returns the bytes now on the line. Each line end is the moment to see
+// whether output failed: a line is far shorter than the stream's buffer, so
+// no second write can have failed since.
 inline int write_byte(int byte, int on_line) {
   FILE* const out = out_stream;
   if (on_line == kBytesPerLine) {
+    if (output_lost(out)) stop_writing();
     put_char('\n', out);
     on_line = 0;
   }

@@ -90,7 +90,7 @@ TEST(Library, OutputFailureKeepsTheFirstReason) {
   stdout = stream;
   errno = 0;
   for (int i = 0; i < 1000; ++i) std::fputc('x', stdout);
-  const int reason = lumaro::standard_output_failure();
+  const int reason = lumaro::close_standard_output();
   stdout = real_stdout;
   std::fclose(stream);
   EXPECT_TRUE(failed);

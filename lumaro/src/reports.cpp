@@ -25,7 +25,6 @@ std::string& input_storage() {
   return *name;
 }
 
-
 // Bytes that form one UTF-8 character at s (1 to 4), or 0 where they do not
 // form a valid one, or form a C1 control, which some terminals act on.
 size_t utf8_length(std::string_view s) {
@@ -125,34 +124,43 @@ void fail(const std::string& message) {
   std::exit(EXIT_FAILURE);
 }
 
-int standard_output_failure() {
+int close_standard_output() {
   // A write that failed left its reason in errno, and nothing that succeeds
-  // changes errno, so an error seen before the last flush keeps the reason
-  // of the write that failed, even when later writes got through.
+  // changes errno; the conversion stops at its first failed write, so errno
+  // still holds that write's reason. Nothing more is written into a stream
+  // that failed: the process ends without flushing it.
   const int earlier = errno;
-  if (std::ferror(stdout)) {
-    std::fflush(stdout);
-    return earlier != 0 ? earlier : EIO;
-  }
+  if (std::ferror(stdout)) return earlier != 0 ? earlier : EIO;
   errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  return errno != 0 ? errno : EIO;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return errno != 0 ? errno : EIO;
+  // Network and FUSE file systems may report a full disk or a lost server
+  // only when the file is closed. A descriptor that was never open (EBADF)
+  // lost nothing, as nothing was pending.
+  errno = 0;
+  if (std::fclose(stdout) != 0 && errno != EBADF) return errno != 0 ? errno : EIO;
+  return 0;
 }
 
 namespace {
-void check_standard_output_at_exit() {
-  const int error = standard_output_failure();
-  if (error == 0) return;
-  std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name().c_str(),
-               std::strerror(error));
+void check_standard_streams_at_exit() {
+  const int error = close_standard_output();
+  if (error != 0) {
+    std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name().c_str(),
+                 std::strerror(error));
+  }
+  // A report that could not be written still changes the status; it is the
+  // last thing written, so there is nowhere left to say so.
+  const bool error_failed = std::ferror(stderr) != 0;
+  errno = 0;
+  const bool error_lost = error_failed || (std::fclose(stderr) != 0 && errno != EBADF);
   // Already exiting: end now, with the failure's status.
-  std::_Exit(EXIT_FAILURE);
+  if (error != 0 || error_lost) std::_Exit(EXIT_FAILURE);
 }
 }  // namespace
 
 void watch_standard_output() {
   static bool watching = false;
-  if (!watching) watching = std::atexit(check_standard_output_at_exit) == 0;
+  if (!watching) watching = std::atexit(check_standard_streams_at_exit) == 0;
 }
 
 }  // namespace lumaro

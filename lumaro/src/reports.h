@@ -23,11 +23,13 @@ const std::string& input_name();
 // Writes "<program>: <message>" and a line end to standard error, exits 1.
 [[noreturn]] void fail(const std::string& message);
 
-// Checks standard output at exit (pgm_init arranges it).
+// Checks standard output and standard error at exit, closing both (pgm_init
+// arranges it).
 void watch_standard_output();
-// The reason output to standard output was lost, as an errno value, after
-// flushing it; 0 when nothing was.
-int standard_output_failure();
+// The reason output to standard output was lost, as an errno value; 0 when
+// nothing was, and then standard output is flushed and closed. A stream that
+// failed already is left as it is, so nothing more is written into it.
+int close_standard_output();
 
 }  // namespace lumaro
 
