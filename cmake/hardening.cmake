@@ -2,7 +2,9 @@
 # with hardening=+all. They go on the targets, not into CMAKE_CXX_FLAGS, so
 # they stay when a user or packager passes flags of their own. Each is taken
 # only where the compiler and linker accept it (CET is x86 only, MinGW has no
-# RELRO). Sanitizer builds go without: they check more than this, and
+# RELRO). Windows probes every large stack allocation itself, and MinGW's GCC
+# 12 fails with an internal error on stack clash protection around a call
+# that does not return, so Windows goes without it. Sanitizer builds go without: they check more than this, and
 # differently.
 set(grayface_hardening_link_options "")
 if(GRAYFACE_HARDENING AND NOT GRAYFACE_SANITIZE AND NOT GRAYFACE_FUZZ
@@ -15,7 +17,7 @@ if(GRAYFACE_HARDENING AND NOT GRAYFACE_SANITIZE AND NOT GRAYFACE_FUZZ
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "GRAYFACE_HAVE${flag}" have_flag)
     check_cxx_compiler_flag(${flag} ${have_flag})
-    if(${have_flag} AND NOT (MINGW AND flag STREQUAL "-fstack-protector-strong"))
+    if(${have_flag} AND NOT (MINGW AND flag MATCHES "^-fstack-(protector-strong|clash-protection)$"))
       list(APPEND hardening_compile ${flag})
     endif()
   endforeach()
