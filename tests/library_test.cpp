@@ -46,25 +46,54 @@ TEST(Library, InitTakesOnlyItsOwnOptions) {
 }
 
 TEST(Library, QuotesNamesOnOneLineAndHarmless) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"face.pgm", "'face.pgm'"},
-      {"my face.pgm", "'my face.pgm'"},
-      {"it's.pgm", "'it'\\''s.pgm'"},
-      {"a\nb.pgm", "'a'$'\\n''b.pgm'"},
-      {"\t", "$'\\t'"},
-      {"\x1b[31mred", "$'\\033''[31mred'"},
-      {"del\x7f", "'del'$'\\177'"},
-      {"caf\xc3\xa9.pgm", "'caf\xc3\xa9.pgm'"},  // UTF-8 as it is
-      {"\xc2\x9b"
-       "2J",
-       "$'\\302'$'\\233''2J'"},                      // a C1 control (CSI) is not
-      {"\xc0\xaf", "$'\\300'$'\\257'"},              // nor an overlong form
-      {"\xed\xa0\x80", "$'\\355'$'\\240'$'\\200'"},  // nor a surrogate
-      {"\xf0\x9f\x99\x82!", "'\xf0\x9f\x99\x82!'"},
-      {"cut\xe2\x82", "'cut'$'\\342'$'\\202'"},
-      {"", "''"},
+  // What a UTF-8 terminal shows, then an 8-bit one, where every byte above
+  // ASCII is escaped: there 0x80-0x9F are C1 controls (0x9B is CSI).
+  struct Case {
+    std::string text, on_utf8, on_ascii;
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(lumaro::quoted(text), shown) << shown;
+  const Case cases[] = {
+      {"face.pgm", "'face.pgm'", "'face.pgm'"},
+      {"my face.pgm", "'my face.pgm'", "'my face.pgm'"},
+      {"it's.pgm", "'it'\\''s.pgm'", "'it'\\''s.pgm'"},
+      {"a\nb.pgm", "'a'$'\\n''b.pgm'", "'a'$'\\n''b.pgm'"},
+      {"\t", "$'\\t'", "$'\\t'"},
+      {"\x1b[31mred", "$'\\033''[31mred'", "$'\\033''[31mred'"},
+      {"del\x7f", "'del'$'\\177'", "'del'$'\\177'"},
+      {"caf\xc3\xa9.pgm", "'caf\xc3\xa9.pgm'", "'caf'$'\\303'$'\\251''.pgm'"},
+      {"\x9b"
+       "2J",
+       "$'\\233''2J'", "$'\\233''2J'"},
+      {"\xc2\x9b"  // U+009B, a C1 control (CSI)
+       "2J",
+       "$'\\302'$'\\233''2J'", "$'\\302'$'\\233''2J'"},
+      {"\xc2\xa0", "'\xc2\xa0'", "$'\\302'$'\\240'"},        // U+00A0, past the C1 range
+      {"\xc0\xaf", "$'\\300'$'\\257'", "$'\\300'$'\\257'"},  // an overlong form
+      {"\xe0\x9f\xbf", "$'\\340'$'\\237'$'\\277'", "$'\\340'$'\\237'$'\\277'"},
+      {"\xed\xa0\x80", "$'\\355'$'\\240'$'\\200'", "$'\\355'$'\\240'$'\\200'"},  // a surrogate
+      {"\xed\x9f\xbf", "'\xed\x9f\xbf'", "$'\\355'$'\\237'$'\\277'"},  // U+D7FF, below them
+      {"\xf0\x9f\x99\x82!", "'\xf0\x9f\x99\x82!'", "$'\\360'$'\\237'$'\\231'$'\\202''!'"},
+      {"\xf4\x8f\xbf\xbf", "'\xf4\x8f\xbf\xbf'",  // U+10FFFF, the last
+       "$'\\364'$'\\217'$'\\277'$'\\277'"},
+      {"\xf4\x90\x80\x80", "$'\\364'$'\\220'$'\\200'$'\\200'", "$'\\364'$'\\220'$'\\200'$'\\200'"},
+      {"cut\xe2\x82", "'cut'$'\\342'$'\\202'", "'cut'$'\\342'$'\\202'"},
+      // Line and paragraph separators, bidirectional overrides and isolates.
+      {"a\xe2\x80\xa8z", "'a'$'\\342'$'\\200'$'\\250''z'", "'a'$'\\342'$'\\200'$'\\250''z'"},
+      {"a\xe2\x80\xa9z", "'a'$'\\342'$'\\200'$'\\251''z'", "'a'$'\\342'$'\\200'$'\\251''z'"},
+      {"\xe2\x80\xaegpj.exe", "$'\\342'$'\\200'$'\\256''gpj.exe'",
+       "$'\\342'$'\\200'$'\\256''gpj.exe'"},
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "$'\\342'$'\\201'$'\\246''x'$'\\342'$'\\201'$'\\251'",
+       "$'\\342'$'\\201'$'\\246''x'$'\\342'$'\\201'$'\\251'"},
+      // Their neighbours are ordinary characters.
+      {"\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "'\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa'",
+       "$'\\342'$'\\200'$'\\247'$'\\342'$'\\200'$'\\257'$'\\342'$'\\201'$'\\245'$'\\342'$'\\201'$'"
+       "\\252'"},
+      {"", "''", "''"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lumaro::quoted(c.text, lumaro::Charset::utf8), c.on_utf8) << c.on_utf8;
+    EXPECT_EQ(lumaro::quoted(c.text, lumaro::Charset::ascii), c.on_ascii) << c.on_ascii;
+  }
 }
 
 #if defined(__GLIBC__)

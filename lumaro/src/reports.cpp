@@ -1,6 +1,9 @@
 #include "reports.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +11,12 @@
 #include <cstring>
 
 #include "lumaro.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <langinfo.h>
+#endif
 
 namespace lumaro {
 
@@ -26,7 +35,9 @@ std::string& input_storage() {
 }
 
 // Bytes that form one UTF-8 character at s (1 to 4), or 0 where they do not
-// form a valid one, or form a C1 control, which some terminals act on.
+// form a valid one, or form a character a terminal may act on: a C1 control,
+// a line or paragraph separator, or a bidirectional override or isolate,
+// which can make a name read as another.
 size_t utf8_length(std::string_view s) {
   const auto byte = [&](size_t i) -> uint8_t {
     return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
@@ -52,7 +63,32 @@ size_t utf8_length(std::string_view s) {
   for (size_t i = 2; i < length; ++i) {
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   }
+  if (lead == 0xE2) {
+    // U+2028 to U+202E (E2 80 A8-AE) and U+2066 to U+2069 (E2 81 A6-A9).
+    const uint8_t second = byte(1), third = byte(2);
+    if (second == 0x80 && third >= 0xA8 && third <= 0xAE) return 0;
+    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 0;
+  }
   return length;
+}
+
+// Whether the terminal's character set, as the locale gives it, is UTF-8.
+// Asked only when a message shows a byte above ASCII, so a run that shows
+// none never loads the locale.
+bool locale_is_utf8() {
+  static const bool utf8 = [] {
+#ifdef _WIN32
+    return GetACP() == CP_UTF8;
+#else
+    // Only the character type: numbers and messages keep the C locale's form.
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    std::string codeset = nl_langinfo(CODESET);
+    codeset.erase(std::remove(codeset.begin(), codeset.end(), '-'), codeset.end());
+    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf8";
+#endif
+  }();
+  return utf8;
 }
 
 }  // namespace
@@ -78,6 +114,13 @@ void set_program_name(const char* argv0) {
 }
 
 std::string quoted(std::string_view text) {
+  const bool beyond_ascii = std::any_of(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return quoted(text, beyond_ascii && locale_is_utf8() ? Charset::utf8 : Charset::ascii);
+}
+
+std::string quoted(std::string_view text, Charset terminal) {
+  const bool utf8 = terminal == Charset::utf8;
   std::string out;
   bool in_quotes = false;
   const auto quote_open = [&](bool open) {
@@ -90,7 +133,8 @@ std::string quoted(std::string_view text) {
       quote_open(true);
       out += static_cast<char>(c);
       ++i;
-    } else if (const size_t length = c >= 0x80 ? utf8_length(text.substr(i)) : 0; length > 0) {
+    } else if (const size_t length = c >= 0x80 && utf8 ? utf8_length(text.substr(i)) : 0;
+               length > 0) {
       quote_open(true);
       out.append(text.substr(i, length));
       i += length;
