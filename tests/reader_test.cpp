@@ -90,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                     0, 1, 0, 1, 0}},
         Accepted{"plain_bitmap_without_spaces", "P1 3 2 010\n1 1 0", 3, 2, 1, {1, 0, 1, 0, 0, 1}},
         Accepted{"pam_grayscale", kPam + "TUPLTYPE GRAYSCALE\nENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
+        Accepted{"pam_tuple_type_with_trailing_blanks",
+                 kPam + "TUPLTYPE GRAYSCALE" + std::string(300, ' ') + "\t\r\nENDHDR\n\x03\x09",
+                 2,
+                 1,
+                 9,
+                 {3, 9}},
         Accepted{"pam_without_tuple_type", kPam + "ENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
         Accepted{"pam_blackandwhite_comments_any_order",
                  "P7\n# made by hand\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nDEPTH 1\nHEIGHT 1\n"
@@ -231,6 +237,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "WIDTH: expected a decimal number, found the end of the line"},
         Refused{"pam_rgb_tuple", kPam + "TUPLTYPE RGB\nENDHDR\n\x01\x02", ReadError::bad_header,
                 "PAM header: tuple type 'RGB' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+        // The tuple type is decided from the whole line, wherever it is cut.
+        Refused{"pam_tuple_type_with_inner_spaces",
+                kPam + "TUPLTYPE GRAYSCALE" + std::string(20, ' ') + "_ALPHA \nENDHDR\n\x01\x02",
+                ReadError::bad_header,
+                "PAM header: tuple type 'GRAYSCALE" + std::string(20, ' ') +
+                    "_ALPHA' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+        Refused{"pam_tuple_type_past_the_limit",
+                kPam + "TUPLTYPE GRAYSCALE" + std::string(250, ' ') + "_ALPHA\nENDHDR\n\x01\x02",
+                ReadError::bad_header, "PAM header: tuple type longer than 255 bytes"},
+        Refused{"pam_tuple_types_joined_up_to_the_limit",
+                kPam + "TUPLTYPE \nTUPLTYPE " + std::string(200, 'G') + "\nTUPLTYPE " +
+                    std::string(54, 'G') + "\nENDHDR\n\x01\x02",
+                ReadError::bad_header,
+                "PAM header: tuple type '" + std::string(200, 'G') + " " + std::string(54, 'G') +
+                    "' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+        Refused{"pam_tuple_types_joined_past_the_limit",
+                kPam + "TUPLTYPE " + std::string(200, 'G') + "\nTUPLTYPE " + std::string(55, 'G') +
+                    "\nENDHDR\n\x01\x02",
+                ReadError::bad_header, "PAM header: tuple type longer than 255 bytes"},
         Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", ReadError::premature_end,
                 "premature end of file in the header"},
         Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",

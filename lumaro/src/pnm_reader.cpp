@@ -42,7 +42,8 @@ namespace {
 // steps start on whole bytes.
 constexpr size_t kChunkSamples = size_t{1} << 16;
 static_assert(kChunkSamples % 8 == 0, "a bitmap's chunk must start on a whole byte");
-// Longest PAM keyword or tuple type kept; the formats use a dozen bytes.
+// Longest PAM keyword kept, and longest tuple type taken (all its TUPLTYPE
+// lines joined by spaces): the types in use are a dozen bytes.
 constexpr size_t kMaxPamText = 255;
 
 constexpr int kEnd = ByteSource::kEnd;
@@ -108,10 +109,11 @@ std::string describe(int c) {
   return format("byte 0x%02x", static_cast<unsigned>(c));
 }
 
-// Text from the input, safe to print: other than visible ASCII shows as '?'.
+// Text from the input, safe to print: other than visible ASCII and spaces
+// shows as '?'.
 std::string printable(std::string text) {
   for (char& c : text) {
-    if (!is_printable(static_cast<unsigned char>(c))) c = '?';
+    if (!is_printable(static_cast<unsigned char>(c)) && c != ' ') c = '?';
   }
   return text;
 }
@@ -386,14 +388,24 @@ bool Reader::pam_header(Header& header) {
       break;
     }
     if (keyword == "TUPLTYPE") {
+      // The value is the rest of the line less its trailing blanks, decided
+      // whole: only its first kMaxPamText + 1 bytes are kept, but where its
+      // last non-blank byte lies is counted to the end.
       skip_blanks();
       std::string value;
-      for (int c = in_.peek(); c != kEnd && c != '\n'; c = in_.peek()) {
-        if (tuple_type.size() + value.size() < kMaxPamText) value += static_cast<char>(c);
-        in_.get();
+      size_t length = 0;
+      for (size_t read = 1; in_.peek() != kEnd && in_.peek() != '\n'; ++read) {
+        const int c = in_.get();
+        if (value.size() <= kMaxPamText) value += static_cast<char>(c);
+        if (!is_space(c)) length = read;
       }
-      while (!value.empty() && is_space(static_cast<unsigned char>(value.back()))) value.pop_back();
-      if (!tuple_type.empty() && !value.empty()) tuple_type += ' ';
+      const size_t joined = tuple_type.empty() || length == 0 ? 0 : 1;
+      if (tuple_type.size() + joined + length > kMaxPamText) {
+        return fail(ReadError::bad_header,
+                    format("PAM header: tuple type longer than %zu bytes", kMaxPamText));
+      }
+      value.resize(length);
+      if (joined != 0) tuple_type += ' ';
       tuple_type += value;
       continue;
     }
