@@ -13,9 +13,9 @@
 
 namespace {
 
-// Zero-width pictures may claim 2^28 rows of nothing; past this much work
-// an input only slows the search.
-constexpr uint64_t kMaxRowsAndSamples = uint64_t{1} << 22;
+// Past this many samples an input only slows the search. Rows without
+// samples cost nothing, so zero-width pictures of any height are converted.
+constexpr uint64_t kMaxSamples = uint64_t{1} << 22;
 
 }  // namespace
 
@@ -23,13 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumaro::ByteSource in(data, size);
   lumaro::Graymap image;
   if (!lumaro::read_graymap(in, image).ok() || image.maxval > 255) return 0;
-  const uint64_t work = uint64_t{image.rows} * (image.cols + 1);
-  if (work > kMaxRowsAndSamples) return 0;
+  if (uint64_t{image.rows} * image.cols > kMaxSamples) return 0;
 
   // The samples as read, taken before the conversion rescales them in place.
-  std::vector<uint32_t*> rows(image.rows);
+  // A zero-width picture has no samples, and the conversion looks up none of
+  // its rows: it costs nothing here either, however many rows it claims.
+  std::vector<uint32_t*> rows(image.cols > 0 ? image.rows : 0);
   std::vector<uint32_t> samples;
-  for (uint32_t r = 0; r < image.rows; ++r) {
+  for (uint32_t r = 0; r < rows.size(); ++r) {
     rows[r] = image.samples.row(r);
     samples.insert(samples.end(), rows[r], rows[r] + image.cols);
   }

@@ -22,8 +22,9 @@ fuzz_one() {
   local target=$1
   local corpus=$build/corpus/$target findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
-  # Seeds: the fixtures and every input that ever broke the program.
-  cp -n tests/data/*.p?m tests/data/hostile/*.p?m "$corpus"/ 2>/dev/null || true
+  # Seeds: the fixtures, every input that ever broke the program, and every
+  # input that ever slowed a fuzzer past its time-out (fuzz/corpus/).
+  cp -n tests/data/*.p?m tests/data/hostile/*.p?m fuzz/corpus/* "$corpus"/ 2>/dev/null || true
   "$build/fuzz/$target" "$corpus" \
     -max_total_time="$seconds" -rss_limit_mb=1024 -timeout=5 -max_len=65536 \
     -dict=fuzz/pnm.dict -artifact_prefix="$findings/" -print_final_stats=1 \
