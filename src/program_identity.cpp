@@ -8,6 +8,18 @@
 #error "the build defines GRAYFACE_VERSION"
 #endif
 
+// The command suggested for a picture that is not an 8-bit graymap:
+// FaceSaver holds 8 bits a sample at most, so it always asks for 8 bits.
+// On Windows, ImageMagick 7 is magick (convert is the system's disk tool),
+// and a file rather than a pipe keeps PowerShell from changing the bytes.
+#ifdef _WIN32
+#define GRAYFACE_MAKE_GRAYMAP "magick IMAGE -colorspace Gray -depth 8 face.pgm"
+#define GRAYFACE_MANUAL "grayface.html beside grayface.exe"
+#else
+#define GRAYFACE_MAKE_GRAYMAP "convert IMAGE -colorspace Gray -depth 8 pgm:-"
+#define GRAYFACE_MANUAL "grayface(1)"
+#endif
+
 const lumaro_program_identity lumaro_program = {
     "grayface",
     GRAYFACE_VERSION,
@@ -15,13 +27,17 @@ const lumaro_program_identity lumaro_program = {
     "Convert a portable graymap (PGM, PBM or gray PAM) to FaceSaver text on standard\n"
     "output: twelve header lines, then the samples as lowercase hex, 30 bytes a line,\n"
     "bottom row first, at the smallest depth of 1, 2, 4 or 8 bits that holds the\n"
-    "maxval. Without pgmfile, or with '-', the graymap is read from standard input.",
-#ifdef _WIN32
-    "The manual, grayface.html beside grayface.exe, describes the output, the inputs\n"
-    "and every message.",
-#else
-    "The manual page grayface(1) describes the output, the inputs and every message.",
-#endif
+    "maxval. Without pgmfile, or with '-', the graymap is read from standard input.\n"
+    "\n"
+    "Other pictures, and graymaps deeper than 8 bits, are made 8-bit graymaps first:\n"
+    "  " GRAYFACE_MAKE_GRAYMAP,
+    "The manual, " GRAYFACE_MANUAL
+    ", describes the output, the inputs, loops for\n"
+    "many files and every message.",
+    GRAYFACE_MAKE_GRAYMAP,
+    "Reduce it to 8 bits first, e.g. " GRAYFACE_MAKE_GRAYMAP,
+    1,
+    "One picture a run: the manual, " GRAYFACE_MANUAL ", shows loops for many.",
     "Copyright (C) 2026 The grayface developers",
     "License MIT: <https://opensource.org/licenses/MIT>",
 };

@@ -78,8 +78,9 @@ def messages(folders, program):
     """Every line the program writes to standard error on the runs tried."""
     runs = [[f] for folder in folders for f in sorted(
         os.path.join(folder, name) for name in os.listdir(folder))]
-    runs += [["missing.pgm"], ["."], ["-q"], [os.path.join(folders[0], "..", "maxval5.pgm"),
-                                             "second.pgm"]]
+    data = os.path.join(folders[0], "..")
+    runs += [["missing.pgm"], ["."], ["-q"], ["--verbose"], ["--=x"], ["--vers=2"],
+             [os.path.join(data, "maxval5.pgm"), "second.pgm"], [os.path.join(data, "maxval256.pgm")]]
     lines = []
     for args in runs:
         done = subprocess.run(program + args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -136,7 +136,7 @@ TEST_P(Refuses, WithMessage) {
 
 const std::string kBadMagic =
     "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with ";
-const std::string kToPgm = "e.g. convert IMAGE -colorspace Gray pgm:-";
+const std::string kToPgm = "e.g. convert IMAGE -colorspace Gray -depth 8 pgm:-";
 const std::string kConvertFirst =
     ", not a PBM, PGM or PAM graymap: convert it to PGM first, " + kToPgm;
 

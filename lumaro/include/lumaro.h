@@ -24,11 +24,20 @@
 // What the program built on the library says of itself in its reports, help
 // and version. The program defines lumaro_program, once.
 struct lumaro_program_identity {
-  const char* name;       // in reports, when argv[0] gives none
-  const char* version;    // --version's first line: "<name> <version>"
-  const char* synopsis;   // the arguments, after "usage: <name> "
-  const char* about;      // --help's paragraph
-  const char* more;       // --help's last line: where the manual is
+  const char* name;      // in reports, when argv[0] gives none
+  const char* version;   // --version's first line: "<name> <version>"
+  const char* synopsis;  // the arguments, after "usage: <name> "
+  const char* about;     // --help's paragraph
+  const char* more;      // --help's last line: where the manual is
+  // A command that makes a graymap the program takes of any picture, named
+  // IMAGE in it: suggested where a picture is refused for its kind.
+  const char* make_graymap;
+  // A line added after each report the program makes itself (pm_error).
+  const char* error_advice;
+  // Where a run is given more operands than the synopsis allows: the most it
+  // takes, and a line on how to do what was meant (one run a file, say).
+  int max_operands;
+  const char* many_operands;
   const char* copyright;  // --version's copyright line
   const char* license;    // --version's license line
 };
@@ -36,10 +45,11 @@ extern const lumaro_program_identity lumaro_program;
 
 // Records the program name (argv[0] without its directories) and takes the
 // library's own options out of the argument vector: -h/--help (and /? on
-// Windows) and --version print to standard output and exit 0; "--" ends the
+// Windows) and --version print to standard output and exit 0; a long option
+// may be shortened to any prefix that names only one; "--" ends the
 // options; any other argument that starts with '-' and is longer than "-" is
 // refused. The count is lowered and the remaining arguments move down within
-// the same vector.
+// the same vector; pm_usage names the extra ones among them.
 //
 // It also arranges for standard output to be checked when the process
 // exits: if anything written there was lost, the exit reports why (the
@@ -49,7 +59,9 @@ void pgm_init(int* argc, char* argv[]);
 // Opens a file for binary reading; "-" means standard input.
 FILE* pm_openr(const char* name);
 
-// Reports "usage: <program> <synopsis>" and exits 1.
+// Reports the first operand beyond the program's max_operands, if any,
+// then "usage: <program> <synopsis>", the program's many_operands line and
+// where help is, and exits 1.
 [[noreturn]] void pm_usage(const char* synopsis);
 
 // Reads the first image of the stream completely. Returns `rows` row
@@ -67,7 +79,8 @@ void pm_close(FILE* file);
 int pm_maxvaltobits(uint32_t maxval);
 
 // Reports the printf-style message, after the name of the input that
-// pgm_readpgm read if it has, and exits 1.
+// pgm_readpgm read if it has, then the program's error_advice line, and
+// exits 1.
 [[noreturn]] void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
 
 // 2^bits - 1, for bits 0 to 32.

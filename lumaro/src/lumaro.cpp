@@ -79,6 +79,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     lumaro::ByteSource in(file);
     const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
     if (!status.ok()) lumaro::fail(name + ": " + status.message);
+    if (!status.warning.empty()) lumaro::warn(name + ": warning: " + status.warning);
     array = image.samples.release();
   } catch (const std::bad_alloc&) {
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "lumaro.h"
 #include "reports.h"
@@ -20,6 +21,7 @@ void print_help() {
 #endif
       "      --version  show the version and exit\n"
       "  --             end of options: a later argument starting with '-' is a file\n"
+      "Long options may be shortened to any prefix that names only one.\n"
       "\n%s\n",
       lumaro_program.more);
 }
@@ -33,11 +35,52 @@ void print_version() {
       lumaro_program.license);
 }
 
+struct LongOption {
+  std::string_view name;
+  void (*print)();
+};
+constexpr LongOption kLongOptions[] = {{"help", print_help}, {"version", print_version}};
+
+[[noreturn]] void refuse(const std::string& what) {
+  lumaro::fail(what + "\nTry '" + lumaro::program_name() + " --help' for more information.");
+}
+
+// "--name", or any prefix of it that names one option only, as getopt_long
+// takes them; these options take no argument.
+const LongOption& long_option(const char* arg) {
+  const std::string_view given = std::string_view(arg).substr(2);
+  const std::string_view name = given.substr(0, given.find('='));
+  const LongOption* found = nullptr;
+  std::string possibilities;
+  int matches = 0;
+  for (const LongOption& option : kLongOptions) {
+    if (option.name == name) {  // a whole name is never ambiguous
+      found = &option;
+      matches = 1;
+      break;
+    }
+    if (option.name.substr(0, name.size()) == name) {
+      found = &option;
+      ++matches;
+      possibilities += " '--" + std::string(option.name) + "'";
+    }
+  }
+  if (matches == 0) refuse("unknown option " + lumaro::quoted(arg));
+  if (matches > 1) {
+    refuse("option " + lumaro::quoted("--" + std::string(name)) + " is ambiguous: it could be" +
+           possibilities);
+  }
+  if (name.size() < given.size()) {
+    refuse("option '--" + std::string(found->name) + "' doesn't allow an argument");
+  }
+  return *found;
+}
+
 bool is_help(const char* arg) {
 #ifdef _WIN32
   if (std::strcmp(arg, "/?") == 0) return true;  // the Windows way to ask
 #endif
-  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0;
+  return std::strcmp(arg, "-h") == 0;
 }
 
 }  // namespace
@@ -59,15 +102,13 @@ void pgm_init(int* argc, char* argv[]) {
         options_done = true;
         continue;
       }
-      if (std::strcmp(arg, "--version") == 0) {
-        print_version();
-        std::exit(EXIT_SUCCESS);
-      }
-      lumaro::fail("unknown option " + lumaro::quoted(arg) + "\nTry '" + lumaro::program_name() +
-                   " --help' for more information.");
+      if (arg[1] != '-') refuse("unknown option " + lumaro::quoted(arg));
+      long_option(arg).print();
+      std::exit(EXIT_SUCCESS);
     }
     argv[kept++] = argv[i];
   }
   argv[kept] = nullptr;
   *argc = kept;
+  lumaro::set_operands(argv + 1, kept - 1);
 }

@@ -48,6 +48,9 @@ constexpr size_t kMaxPamText = 255;
 
 constexpr int kEnd = ByteSource::kEnd;
 
+// How far past the image is looked at for what follows it.
+constexpr size_t kLookPastImage = 4096;
+
 enum class Raster { plain_bits, plain_gray, raw_bits, raw_gray };
 
 struct Header {
@@ -59,9 +62,6 @@ struct Header {
   uint32_t depth = 1;      // samples a pixel; only PAM says
   std::string tuple_type;  // PAM's TUPLTYPE lines, joined by spaces
 };
-
-// How to get a graymap from a picture of another kind, for the messages.
-constexpr const char* kMakeGraymap = "e.g. convert IMAGE -colorspace Gray pgm:-";
 
 // Other kinds of file by how they start, for a message that says what the
 // input is rather than only what it is not.
@@ -91,7 +91,7 @@ bool is_printable(int c) { return c > ' ' && c < 0x7f; }
 
 LUMARO_PRINTF_FORMAT(1, 2)
 std::string format(const char* fmt, ...) {
-  char text[256];
+  char text[512];
   va_list args;
   va_start(args, fmt);
   const int length = std::vsnprintf(text, sizeof text, fmt, args);
@@ -161,7 +161,7 @@ class Reader {
 
  private:
   bool fail(ReadError error, std::string message) {
-    status_ = ReadStatus{error, std::move(message)};
+    status_ = ReadStatus{error, std::move(message), {}};
     return false;
   }
   bool fail_at_end(const std::string& place);
@@ -188,9 +188,12 @@ class Reader {
   bool plain_sample(size_t row, size_t col, uint32_t& out);
   bool plain_bits();
 
+  std::string what_follows(const Header& header, int first_raster_byte);
+
   ByteSource& in_;
   Graymap& image_;
   ReadStatus status_;
+  int raw_separator_ = kEnd;  // the whitespace byte that ends a raw header
 };
 
 bool Reader::fail_at_end(const std::string& place) {
@@ -277,7 +280,7 @@ bool Reader::header_number(const char* what, uint32_t& value, bool raw_last) {
                   format("expected one whitespace byte after the %s, found %s", what,
                          describe(next).c_str()));
     }
-    in_.get();
+    raw_separator_ = in_.get();
     return true;
   }
   if (next != kEnd && next != '#' && !is_space(next)) {
@@ -307,8 +310,8 @@ bool Reader::not_a_graymap() {
   }
   if (kind != nullptr) {
     return fail(ReadError::bad_magic,
-                format("%s, not a PBM, PGM or PAM graymap: convert it to PGM first, %s", kind,
-                       kMakeGraymap));
+                format("%s, not a PBM, PGM or PAM graymap: convert it to PGM first, e.g. %s", kind,
+                       lumaro_program.make_graymap));
   }
   std::string bytes = describe(static_cast<uint8_t>(start[0]));
   if (start.size() > 1) bytes += " " + describe(static_cast<uint8_t>(start[1]));
@@ -337,8 +340,8 @@ bool Reader::magic(Header& header) {
     case '3':
     case '6':
       return fail(ReadError::color_image,
-                  format("a color image (%s PPM, P%c): write it as PGM instead, %s",
-                         second == '3' ? "plain" : "raw", second, kMakeGraymap));
+                  format("a color image (%s PPM, P%c): write it as PGM instead, e.g. %s",
+                         second == '3' ? "plain" : "raw", second, lumaro_program.make_graymap));
     case kEnd: return fail_at_end("in the magic number");
     default: return not_a_graymap();
   }
@@ -443,8 +446,8 @@ bool Reader::check_header(const Header& header) {
     if (header.depth > 1) {
       return fail(ReadError::color_image,
                   format("a color image or one with alpha (PAM with DEPTH %u; ImageMagick's "
-                         "pam: writes even gray pictures so): write it as PGM instead, %s",
-                         header.depth, kMakeGraymap));
+                         "pam: writes even gray pictures so): write it as PGM instead, e.g. %s",
+                         header.depth, lumaro_program.make_graymap));
     }
     const std::string& type = header.tuple_type;
     if (!type.empty() && type != "GRAYSCALE" && type != "BLACKANDWHITE") {
@@ -602,6 +605,35 @@ bool Reader::plain_bits() {
   });
 }
 
+// Looks a bounded way past the image (an input may go on for ever): what
+// follows may show that the input is not what it seems. A raw header that
+// ends with CR LF, as a text-mode writer makes it, is taken to end at the CR:
+// the LF becomes the first sample and the last byte is left over.
+std::string Reader::what_follows(const Header& header, int first_raster_byte) {
+  in_.fill(kLookPastImage);
+  const uint8_t* const after = in_.data();
+  const size_t n = std::min(in_.available(), kLookPastImage);
+  if (n == 0) return {};
+  if (raw_separator_ == '\r' && first_raster_byte == '\n') {
+    return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
+           "likely shifted by a byte";
+  }
+  const bool plain = header.raster == Raster::plain_gray || header.raster == Raster::plain_bits;
+  size_t i = 0;
+  while (i < n && (is_space(after[i]) || (plain && after[i] == '#'))) {
+    if (after[i] == '#') {
+      while (i < n && after[i] != '\n' && after[i] != '\r') ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (i == n) return {};
+  if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
+    return "another image follows, and only the first is used";
+  }
+  return "data after the image is ignored";
+}
+
 ReadStatus Reader::run() {
   Header header;
   const bool ok = magic(header) && (header.pam ? pam_header(header) : pnm_header(header)) &&
@@ -611,12 +643,15 @@ ReadStatus Reader::run() {
     image_.rows = header.rows;
     image_.maxval = header.maxval;
     image_.samples.reset(header.cols, header.rows);
+    const int first_raster_byte = in_.peek();
+    bool read = false;
     switch (header.raster) {
-      case Raster::raw_gray: raw_gray(); break;
-      case Raster::raw_bits: raw_bits(); break;
-      case Raster::plain_gray: plain_gray(); break;
-      case Raster::plain_bits: plain_bits(); break;
+      case Raster::raw_gray: read = raw_gray(); break;
+      case Raster::raw_bits: read = raw_bits(); break;
+      case Raster::plain_gray: read = plain_gray(); break;
+      case Raster::plain_bits: read = plain_bits(); break;
     }
+    if (read) status_.warning = what_follows(header, first_raster_byte);
   }
   if (!status_.ok()) image_.samples.reset(0, 0);
   return status_;
@@ -629,7 +664,7 @@ ReadStatus read_graymap(ByteSource& in, Graymap& image) {
     return Reader(in, image).run();
   } catch (const std::bad_alloc&) {
     image.samples.reset(0, 0);
-    return ReadStatus{ReadError::out_of_memory, "out of memory"};
+    return ReadStatus{ReadError::out_of_memory, "out of memory", {}};
   }
 }
 

@@ -36,6 +36,7 @@ enum class ReadError {
 struct ReadStatus {
   ReadError error = ReadError::none;
   std::string message;  // what is wrong, without naming the input
+  std::string warning;  // of an image read: what may be wrong, e.g. what follows it
   bool ok() const { return error == ReadError::none; }
 };
 
@@ -47,7 +48,8 @@ struct Graymap {
   RowStore samples;
 };
 
-// Reads the first image of the input; bytes after it are left unread or ignored.
+// Reads the first image of the input; bytes after it are left unread or
+// ignored, but looked at: a warning says when they are more than whitespace.
 ReadStatus read_graymap(ByteSource& in, Graymap& image);
 
 }  // namespace lumaro

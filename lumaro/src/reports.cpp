@@ -29,6 +29,10 @@ std::string& name_storage() {
   return *name;
 }
 
+// The operands pgm_init left, in the program's own argument vector.
+char* const* operands_seen = nullptr;
+int operand_count = 0;
+
 std::string& input_storage() {
   static std::string* const name = new std::string;
   return *name;
@@ -160,11 +164,20 @@ std::string quoted(std::string_view text, Charset terminal) {
   return out.empty() ? "''" : out;
 }
 
+void set_operands(char* const* operands, int count) {
+  operands_seen = operands;
+  operand_count = count;
+}
+
 void set_input_name(std::string name) { input_storage() = std::move(name); }
 const std::string& input_name() { return input_storage(); }
 
-void fail(const std::string& message) {
+void warn(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program_name().c_str(), message.c_str());
+}
+
+void fail(const std::string& message) {
+  warn(message);
   std::exit(EXIT_FAILURE);
 }
 
@@ -210,7 +223,16 @@ void watch_standard_output() {
 }  // namespace lumaro
 
 void pm_usage(const char* synopsis) {
-  std::fprintf(stderr, "usage: %s %s\n", lumaro::program_name().c_str(), synopsis);
+  const char* const name = lumaro::program_name().c_str();
+  const int allowed = lumaro_program.max_operands;
+  const bool extra = lumaro::operand_count > allowed;
+  if (extra) {
+    std::fprintf(stderr, "%s: extra operand %s\n", name,
+                 lumaro::quoted(lumaro::operands_seen[allowed]).c_str());
+  }
+  std::fprintf(stderr, "usage: %s %s\n", name, synopsis);
+  if (extra) std::fprintf(stderr, "%s\n", lumaro_program.many_operands);
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", name);
   std::exit(EXIT_FAILURE);
 }
 
@@ -221,5 +243,6 @@ void pm_error(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   const std::string& input = lumaro::input_name();
-  lumaro::fail(input.empty() ? std::string(message) : input + ": " + message);
+  lumaro::fail((input.empty() ? std::string(message) : input + ": " + message) + "\n" +
+               lumaro_program.error_advice);
 }

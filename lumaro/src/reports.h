@@ -23,11 +23,16 @@ enum class Charset { ascii, utf8 };
 std::string quoted(std::string_view text);
 std::string quoted(std::string_view text, Charset terminal);
 
+// The arguments pgm_init left, which pm_usage names when there are too many.
+void set_operands(char* const* operands, int count);
+
 // The input that pm_error's reports name: set by pgm_readpgm.
 void set_input_name(std::string name);
 const std::string& input_name();
 
-// Writes "<program>: <message>" and a line end to standard error, exits 1.
+// Writes "<program>: <message>" and a line end to standard error.
+void warn(const std::string& message);
+// The same, then exits 1.
 [[noreturn]] void fail(const std::string& message);
 
 // Checks standard output and standard error at exit, closing both (pgm_init
