@@ -37,37 +37,38 @@ if(WIN32)
 endif()
 
 install(TARGETS grayface RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compilers' .comment section tells nothing a user needs; Debian's own
+# tools strip it with the symbols, which a plain strip keeps.
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/grayface\")")
+endif()
 if(BUILD_SHARED_LIBS)
   install(TARGETS lumaro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
-# Manual pages are installed compressed, as Debian's tools expect.
+# The manual page, the README and the changelog are installed compressed, as
+# Debian's policy asks of documentation (gzip -9n); the license is the
+# machine-readable copyright file, which stays as it is.
 find_program(GZIP gzip)
-if(GZIP)
-  set(man_page ${CMAKE_CURRENT_BINARY_DIR}/grayface.1.gz)
-  add_custom_command(OUTPUT ${man_page}
-    COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/grayface.1 > ${man_page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/grayface.1
-    COMMENT "Compressing the manual page")
-  add_custom_target(man_page ALL DEPENDS ${man_page})
-else()
-  set(man_page ${PROJECT_SOURCE_DIR}/docs/grayface.1)
-endif()
-install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# On Debian the license is the machine-readable copyright file, beside a
-# changelog compressed as a native package's is.
+function(install_compressed source name destination)
+  if(GZIP)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${GZIP} -9 -n -c ${source} > ${compressed}
+      DEPENDS ${source}
+      COMMENT "Compressing ${name}")
+    add_custom_target(compress_${name} ALL DEPENDS ${compressed})
+    install(FILES ${compressed} DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+install_compressed(${PROJECT_SOURCE_DIR}/docs/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1)
+install_compressed(${PROJECT_SOURCE_DIR}/README.md README.md ${CMAKE_INSTALL_DOCDIR})
+install_compressed(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog
+  ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(GZIP)
-  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-  add_custom_command(OUTPUT ${changelog}
-    COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${changelog}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
-    COMMENT "Compressing the changelog")
-  add_custom_target(changelog ALL DEPENDS ${changelog})
-  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
 
 set(GRAYFACE_PACKAGE_MAINTAINER "The grayface developers <maintainers@grayface.invalid>"
   CACHE STRING "Maintainer field of the Debian package: a name and an address")

@@ -21,7 +21,7 @@ deb=$(find "$work" -maxdepth 1 -name '*.deb')
   complain "package file named $(basename "$deb")"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/README.md \
+expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/README.md.gz \
   ./usr/share/doc/grayface/changelog.gz ./usr/share/doc/grayface/copyright \
   ./usr/share/man/man1/grayface.1.gz)
 [ "$files" = "$expected" ] || complain "package files are:
@@ -48,11 +48,10 @@ if command -v groff >/dev/null; then
   [ -z "$warnings" ] || complain "the packaged manual page: $warnings"
 fi
 
-# Debian's own checks: no error or warning, and no hardening left out.
+# Debian's own checks, pedantic ones and hardening among them: not one tag.
 if command -v lintian >/dev/null; then
-  tags=$(lintian -I --tag-display-limit 0 "$deb" 2>/dev/null)
-  bad=$(printf '%s\n' "$tags" | grep -E '^[EW]: |hardening-')
-  [ -z "$bad" ] || complain "lintian: $bad"
+  tags=$(lintian -I --pedantic --tag-display-limit 0 "$deb" 2>/dev/null)
+  [ -z "$tags" ] || complain "lintian: $tags"
 else
   echo "lintian is not installed: the package's Debian checks are left out" >&2
 fi
