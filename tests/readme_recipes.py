@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Runs a recipe from the README as it is written there, on a folder of good
+and bad files, and checks what it leaves behind.
+
+usage: readme_recipes.py RECIPE README DATA PROGRAM
+
+RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
+README: find-xargs, parallel-hosts, photos or pillow. DATA is the tests'
+fixture folder; PROGRAM the built grayface, which the recipe finds on PATH.
+A recipe whose tools are missing (GNU parallel, ImageMagick, Pillow) is
+skipped with status 77.
+
+For parallel-hosts, host1 and host2 are stand-ins: GNU parallel reaches
+them through standin_ssh.sh (PARALLEL_SSH), which runs each job as a login
+on another machine would, in that host's own home folder and with only a
+login's environment.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def recipe(readme, name):
+    text = open(readme, encoding="utf-8").read()
+    found = re.search(r"<!-- recipe: " + re.escape(name) + r" -->\n```sh\n(.*?)```", text, re.S)
+    if not found:
+        sys.exit(f"FAIL: no recipe {name!r} in {readme}")
+    return found.group(1)
+
+
+def run(script, work, env):
+    print("running:\n" + script)
+    return subprocess.run(["sh", "-c", script], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True)
+
+
+def graymap_folder(work, data):
+    """faces/: graymaps with their expected text, and files that fail."""
+    good = {"faces/a.pgm": "maxval5", "faces/with space.pgm": "maxval2",
+            "faces/deeper/c.pgm": "comments"}
+    bad = {"faces/cut.pgm": os.path.join(data, "truncated.pgm"),
+           "faces/deeper/photo.pgm": os.path.join(data, "hostile", "png-image.png")}
+    os.makedirs(os.path.join(work, "faces", "deeper"))
+    for name, stem in good.items():
+        shutil.copy(os.path.join(data, stem + ".pgm"), os.path.join(work, name))
+    for name, source in bad.items():
+        shutil.copy(source, os.path.join(work, name))
+    return {name: os.path.join(data, stem + ".fs") for name, stem in good.items()}, list(bad)
+
+
+def check_outputs(work, good, bad):
+    failures = []
+    for name, expected in good.items():
+        out = os.path.join(work, name[:-len(".pgm")] + ".fs")
+        if not os.path.exists(out):
+            failures.append(f"no output for {name}")
+        elif open(out, "rb").read() != open(expected, "rb").read():
+            failures.append(f"{out} differs from {expected}")
+    for name in bad:
+        if os.path.exists(os.path.join(work, name[:-len(".pgm")] + ".fs")):
+            failures.append(f"output left behind for the failing {name}")
+    return failures
+
+
+def find_xargs(script, work, env, data):
+    good, bad = graymap_folder(work, data)
+    done = run(script, work, env)
+    failures = check_outputs(work, good, bad)
+    if done.returncode != 123:
+        failures.append(f"exit status {done.returncode}, expected 123 (some files failed)")
+    for name in bad:
+        if name not in done.stderr:
+            failures.append(f"no message names {name}: {done.stderr}")
+    return failures
+
+
+def parallel_hosts(script, work, env, data):
+    if shutil.which("parallel") is None:
+        return None
+    good, bad = graymap_folder(work, data)
+    # The hosts have grayface and what a job's shell needs, but not GNU
+    # parallel, which a host need not have.
+    host_bin = os.path.join(work, "host-bin")
+    os.makedirs(host_bin)
+    for tool in ["grayface", "sh", "bash", "perl", "rm", "cat", "mkdir", "env"]:
+        os.symlink(shutil.which(tool, path=env["PATH"]), os.path.join(host_bin, tool))
+    env = dict(env, PARALLEL_SSH=os.path.join(HERE, "standin_ssh.sh"),
+               STANDIN_HOMES=os.path.join(work, "homes"), STANDIN_PATH=host_bin)
+    # parallel's notice about citing it is not part of the recipe's output.
+    os.makedirs(os.path.join(env["HOME"], ".parallel"), exist_ok=True)
+    open(os.path.join(env["HOME"], ".parallel", "will-cite"), "w").close()
+    done = run(script, work, env)
+    failures = check_outputs(work, good, bad)
+    if done.returncode != len(bad):
+        failures.append(f"exit status {done.returncode}, expected {len(bad)}: {done.stderr}")
+    if "parallel: Warning" in done.stderr:  # e.g. a host's processor count unknown
+        failures.append(f"parallel warns: {done.stderr}")
+    log = open(os.path.join(work, "convert.log")).read()
+    hosts = {line.split("\t")[1] for line in log.splitlines()[1:]}
+    if not hosts & {"host1", "host2"}:
+        failures.append(f"no job ran on a stand-in host: {sorted(hosts)}")
+    return failures
+
+
+def make_photos(work):
+    os.makedirs(os.path.join(work, "photos"))
+    made = subprocess.run(
+        "convert -size 64x48 gradient:red-blue photos/sky.jpg && "
+        "convert -size 40x30 gradient: -depth 16 photos/scan.png && "
+        "convert -size 32x32 plasma:fractal 'photos/with space.png'",
+        shell=True, cwd=work, capture_output=True, text=True)
+    if made.returncode != 0:
+        sys.exit(f"FAIL: cannot make the photos: {made.stderr}")
+    with open(os.path.join(work, "photos", "broken.jpg"), "w") as broken:
+        broken.write("not a picture\n")
+    return {"photos/sky.jpg": (64, 48), "photos/scan.png": (40, 30),
+            "photos/with space.png": (32, 32)}
+
+
+def check_face(path, size):
+    if not os.path.exists(path):
+        return [f"no output {path}"]
+    lines = open(path, "rb").read().split(b"\n")
+    expected = f"PicData: {size[0]} {size[1]} 8".encode()
+    return [] if lines[9] == expected else [f"{path}: {lines[9]!r}, expected {expected!r}"]
+
+
+def photos(script, work, env, data):
+    if shutil.which("convert") is None:
+        return None
+    good = make_photos(work)
+    done = run(script, work, env)
+    failures = []
+    for name, size in good.items():
+        failures += check_face(os.path.join(work, os.path.splitext(name)[0] + ".fs"), size)
+    if os.path.exists(os.path.join(work, "photos", "broken.fs")):
+        failures.append("output left behind for photos/broken.jpg")
+    if "not converted: photos/broken.jpg" not in done.stderr:
+        failures.append(f"the failing photo is not named: {done.stderr}")
+    return failures
+
+
+def pillow(script, work, env, data):
+    if shutil.which("convert") is None:
+        return None
+    # The recipe's python3 is the first on PATH; where that one lacks Pillow
+    # (a virtual environment, pyenv), Debian's own is put first.
+    for python in [shutil.which("python3", path=env["PATH"]), "/usr/bin/python3"]:
+        if python and subprocess.run([python, "-c", "import PIL"]).returncode == 0:
+            break
+    else:
+        return None
+    os.symlink(python, os.path.join(work, "bin", "python3"))
+    subprocess.run(["convert", "-size", "50x40", "gradient:yellow-purple", "photo.jpg"],
+                   cwd=work, check=True)
+    done = run(script, work, env)
+    failures = [] if done.returncode == 0 else [f"exit status {done.returncode}: {done.stderr}"]
+    if open(os.path.join(work, "photo.pgm"), "rb").read(2) != b"P5":
+        failures.append("photo.pgm is not a raw graymap")
+    return failures + check_face(os.path.join(work, "photo.fs"), (50, 40))
+
+
+def main():
+    name, readme, data, program = sys.argv[1:5]
+    script = recipe(readme, name)
+    with tempfile.TemporaryDirectory() as work:
+        os.makedirs(os.path.join(work, "bin"))
+        os.symlink(os.path.abspath(program), os.path.join(work, "bin", "grayface"))
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
+                   HOME=home)
+        check = {"find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
+                 "photos": photos, "pillow": pillow}[name]
+        failures = check(script, work, env, data)
+    if failures is None:
+        print(f"{name}: its tools are not installed here: skipped")
+        return SKIP
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
