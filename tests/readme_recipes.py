@@ -5,7 +5,9 @@ and bad files, and checks what it leaves behind.
 usage: readme_recipes.py RECIPE README DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-README: find-xargs, parallel-hosts, photos or pillow. DATA is the tests'
+README: find-xargs, parallel-hosts, photos or pillow; or quick-start, whose
+conversion of the example must print the block that follows
+"<!-- output: quick-start -->". DATA is the tests'
 fixture folder; PROGRAM the built grayface, which the recipe finds on PATH.
 A recipe whose tools are missing (GNU parallel, ImageMagick, Pillow) is
 skipped with status 77.
@@ -26,9 +28,9 @@ SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def recipe(readme, name):
+def recipe(readme, name, kind="recipe"):
     text = open(readme, encoding="utf-8").read()
-    found = re.search(r"<!-- recipe: " + re.escape(name) + r" -->\n```sh\n(.*?)```", text, re.S)
+    found = re.search(f"<!-- {kind}: {re.escape(name)} -->\n```(?:sh)?\n(.*?)```", text, re.S)
     if not found:
         sys.exit(f"FAIL: no recipe {name!r} in {readme}")
     return found.group(1)
@@ -166,6 +168,18 @@ def pillow(script, work, env, data):
     return failures + check_face(os.path.join(work, "photo.fs"), (50, 40))
 
 
+def quick_start(script, work, env, data):
+    # The conversion after the build: the program as the build leaves it.
+    command = script.splitlines()[0].split("&& ", 1)[1]
+    shown = recipe(sys.argv[2], "quick-start", "output")
+    root = os.path.dirname(os.path.abspath(sys.argv[2]))
+    done = subprocess.run(["sh", "-c", command.replace("build/grayface", "grayface", 1)],
+                          cwd=root, env=env, capture_output=True, text=True)
+    if done.returncode != 0 or done.stdout != shown:
+        return [f"'{command}' printed {done.stdout!r}, the README shows {shown!r}"]
+    return []
+
+
 def main():
     name, readme, data, program = sys.argv[1:5]
     script = recipe(readme, name)
@@ -177,7 +191,7 @@ def main():
         env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
                    HOME=home)
         check = {"find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
-                 "photos": photos, "pillow": pillow}[name]
+                 "photos": photos, "pillow": pillow, "quick-start": quick_start}[name]
         failures = check(script, work, env, data)
     if failures is None:
         print(f"{name}: its tools are not installed here: skipped")
