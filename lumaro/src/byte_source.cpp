@@ -10,8 +10,10 @@ namespace {
 constexpr size_t kReadBufferBytes = size_t{1} << 17;
 }  // namespace
 
-ByteSource::ByteSource(FILE* file) : file_(file), buffer_(kReadBufferBytes) {
-  cur_ = end_ = buffer_.data();
+// The buffer is left uninitialised: every byte is written by fread before it
+// is read, and clearing 128 KiB was most of a small picture's start-up.
+ByteSource::ByteSource(FILE* file) : file_(file), buffer_(new uint8_t[kReadBufferBytes]) {
+  cur_ = end_ = buffer_.get();
 }
 
 ByteSource::ByteSource(const uint8_t* data, size_t size, size_t step)
@@ -27,11 +29,11 @@ bool ByteSource::refill() {
   if (read_errno_ != 0) return false;
   const size_t kept = available();
   if (kept >= kReadBufferBytes) return true;  // the window is already full
-  if (kept > 0 && cur_ != buffer_.data()) std::memmove(buffer_.data(), cur_, kept);
+  if (kept > 0 && cur_ != buffer_.get()) std::memmove(buffer_.get(), cur_, kept);
   errno = 0;
-  const size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
+  const size_t got = std::fread(buffer_.get() + kept, 1, kReadBufferBytes - kept, file_);
   if (got == 0 && std::ferror(file_)) read_errno_ = errno != 0 ? errno : EIO;
-  cur_ = buffer_.data();
+  cur_ = buffer_.get();
   end_ = cur_ + kept + got;
   return got > 0;
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace lumaro {
 
@@ -51,7 +51,7 @@ class ByteSource {
 
  private:
   FILE* file_ = nullptr;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // streams only
   const uint8_t* memory_end_ = nullptr;  // memory sources: the end of the data
   size_t step_ = 0;
   const uint8_t* cur_ = nullptr;
