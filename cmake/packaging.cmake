@@ -21,7 +21,8 @@ if(WIN32)
   if(GROFF AND groff_html_status EQUAL 0)
     set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/grayface.html)
     add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${GROFF} -man -Thtml -P -l -P -r ${PROJECT_SOURCE_DIR}/docs/grayface.1 > ${manual_html}
+      COMMAND ${GROFF} -man -Thtml -rwindows=1 -P -l -P -r ${PROJECT_SOURCE_DIR}/docs/grayface.1
+        > ${manual_html}
       DEPENDS ${PROJECT_SOURCE_DIR}/docs/grayface.1
       COMMENT "Rendering the manual page as HTML")
     add_custom_target(manual_html ALL DEPENDS ${manual_html})

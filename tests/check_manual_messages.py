@@ -51,9 +51,20 @@ def arguments(line):
     return args
 
 
+def expand_strings(lines):
+    """The page's strings (\\*[name]) as this system's manual defines them:
+    the unindented .ds lines; the Windows rendering's are indented."""
+    strings = {}
+    for line in lines:
+        found = re.match(r"\.ds (\S+) (.*)$", line)
+        if found:
+            strings[found.group(1)] = found.group(2)
+    return [re.sub(r"\\\*\[([^]]+)\]", lambda m: strings[m.group(1)], line) for line in lines]
+
+
 def message_patterns(manual):
     """The messages listed under DIAGNOSTICS, as regular expressions."""
-    lines = open(manual, encoding="utf-8").read().splitlines()
+    lines = expand_strings(open(manual, encoding="utf-8").read().splitlines())
     start = lines.index(".SH DIAGNOSTICS")
     end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith(".SH "))
     patterns = []

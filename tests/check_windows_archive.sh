@@ -28,8 +28,17 @@ $files"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$work/$name.zip") || complain "the archive does not unpack"
-grep -q '<title>GRAYFACE</title>' "$work/unpacked/$name/grayface.html" ||
-  complain "grayface.html is not the rendered manual"
+manual=$work/unpacked/$name/grayface.html
+grep -q '<title>GRAYFACE</title>' "$manual" || complain "grayface.html is not the rendered manual"
+# The Windows manual speaks Windows: magick, cmd and PowerShell, the license
+# beside the program; nothing of find, xargs, SIGPIPE or Debian's paths.
+for text in 'magick IMAGE' 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
+  sed 's/<[^>]*>//g; s/&minus;/-/g; s/&rsquo;/'"'"'/g' "$manual" | grep -qF -- "$text" ||
+    complain "grayface.html lacks '$text'"
+done
+for text in xargs SIGPIPE /usr/share 'convert IMAGE' 'grayface(1)'; do
+  ! grep -qF -- "$text" "$manual" || complain "grayface.html speaks of '$text'"
+done
 
 cd "$work/unpacked/$name" || exit 1
 cp "$example" example.pgm
@@ -40,6 +49,7 @@ cp "$example" example.pgm
   complain "the unpacked program does not report its version: $(cat version.txt)"
 "$@" grayface.exe --help </dev/null >help.txt 2>&1
 grep -q 'grayface\.html' help.txt || complain "--help does not point to grayface.html"
+grep -q 'magick IMAGE -colorspace Gray -depth 8' help.txt || complain "--help does not suggest magick"
 "$@" grayface.exe example.pgm </dev/null >example.fs 2>err.txt ||
   complain "the unpacked program failed on the example: $(cat err.txt)"
 cmp "$expected" example.fs >&2 || complain "the unpacked program's text differs from $expected"
