@@ -25,7 +25,11 @@ class ByteSource {
   ByteSource& operator=(const ByteSource&) = delete;
 
   int peek() { return (cur_ < end_ || refill()) ? *cur_ : kEnd; }
-  int get() { return (cur_ < end_ || refill()) ? *cur_++ : kEnd; }
+  int get() {
+    const int c = peek();
+    if (c != kEnd) ++cur_;
+    return c;
+  }
 
   // The window of bytes read but not yet taken.
   const uint8_t* data() const { return cur_; }
@@ -37,12 +41,10 @@ class ByteSource {
   bool refill();
 
   // Reads until the window holds at least n bytes (n well below the buffer's
-  // size) or the input ends; whether it holds them.
-  bool fill(size_t n) {
-    while (available() < n) {
-      if (!refill()) return false;
+  // size) or the input ends.
+  void fill(size_t n) {
+    while (available() < n && refill()) {
     }
-    return true;
   }
 
   // Whether the input ended through a read error, and its errno.
@@ -51,7 +53,7 @@ class ByteSource {
 
  private:
   FILE* file_ = nullptr;
-  std::unique_ptr<uint8_t[]> buffer_;  // streams only
+  std::unique_ptr<uint8_t[]> buffer_;    // streams only
   const uint8_t* memory_end_ = nullptr;  // memory sources: the end of the data
   size_t step_ = 0;
   const uint8_t* cur_ = nullptr;

@@ -95,8 +95,9 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
 }
 
 int pm_maxvaltobits(uint32_t maxval) {
+  // Ends by 32 bits at the latest, whose maxval is the largest there is.
   int bits = 0;
-  while (bits < 32 && maxval > pm_bitstomaxval(bits)) ++bits;
+  while (maxval > pm_bitstomaxval(bits)) ++bits;
   return bits;
 }
 

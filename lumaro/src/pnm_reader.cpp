@@ -169,7 +169,7 @@ class Reader {
   bool above_maxval(size_t row, size_t col, uint32_t sample, bool shown = true);
 
   bool skip_separators();
-  bool skip_blanks();
+  void skip_blanks();
   bool rest_of_line_blank(const char* after);
   bool digits(const char* what, uint32_t& value);
   bool header_number(const char* what, uint32_t& value, bool raw_last);
@@ -232,9 +232,8 @@ bool Reader::skip_separators() {
   }
 }
 
-bool Reader::skip_blanks() {
+void Reader::skip_blanks() {
   while (is_blank(in_.peek())) in_.get();
-  return in_.peek() != kEnd;
 }
 
 // Takes the rest of a PAM header line, which must be blank, and its LF.
@@ -281,9 +280,7 @@ bool Reader::header_number(const char* what, uint32_t& value, bool raw_last) {
                          describe(next).c_str()));
     }
     raw_separator_ = in_.get();
-    return true;
-  }
-  if (next != kEnd && next != '#' && !is_space(next)) {
+  } else if (next != kEnd && next != '#' && !is_space(next)) {
     return fail(ReadError::bad_header,
                 format("%s: unexpected %s after the digits", what, describe(next).c_str()));
   }
