@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#if defined(__unix__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +50,66 @@ TEST(Library, InitTakesOnlyItsOwnOptions) {
   EXPECT_EQ(init({"grayface", "--", "-x.pgm"}), (Args{"grayface", "-x.pgm"}));
   EXPECT_EQ(init({"grayface", "a.pgm", "--", "--", "-h"}), (Args{"grayface", "a.pgm", "--", "-h"}));
 }
+
+#if defined(__unix__)
+// A file of the given text in a scratch folder, removed with the folder.
+class ScratchFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/lumaro-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override {
+    for (const std::string& path : made_) std::remove(path.c_str());
+    rmdir(folder_.c_str());
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    const std::string path = folder_ + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    made_.push_back(path);
+    return path;
+  }
+  std::string folder_;
+  std::vector<std::string> made_;
+};
+
+TEST_F(ScratchFiles, CloseClosesFilesAndLeavesStandardInputOpen) {
+  FILE* file = pm_openr(this->file("a.pgm", "P5 1 1 255\n\x01").c_str());
+  ASSERT_NE(file, nullptr);
+  const int descriptor = fileno(file);
+  pm_close(file);
+  EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "the file was left open";
+
+  FILE* const real_stdin = stdin;
+  stdin = std::tmpfile();
+  ASSERT_NE(stdin, nullptr);
+  const int input = fileno(stdin);
+  EXPECT_EQ(pm_openr("-"), stdin);
+  pm_close(stdin);
+  EXPECT_NE(fcntl(input, F_GETFD), -1) << "standard input was closed";
+  std::fclose(stdin);
+  stdin = real_stdin;
+}
+
+// Reports name the stream's own file, also when a closed stream's memory
+// serves the next one.
+TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
+  const std::string a = file("a.pgm", "P5 1 1 255\n\x01");
+  const std::string b = file("b.pgm", "P5 1 1 255\n\x02");
+  for (const std::string& path : {a, b}) {
+    FILE* stream = pm_openr(path.c_str());
+    int cols = 0, rows = 0;
+    uint32_t maxval = 0;
+    ASSERT_NE(pgm_readpgm(stream, &cols, &rows, &maxval), nullptr);
+    pm_close(stream);
+    EXPECT_EQ(lumaro::input_name(), lumaro::quoted(path));
+  }
+}
+#endif
 
 TEST(Library, QuotesNamesOnOneLineAndHarmless) {
   // What a UTF-8 terminal shows, then an 8-bit one, where every byte above

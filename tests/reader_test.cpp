@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,6 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
                 kPam + "TUPLTYPE " + std::string(200, 'G') + "\nTUPLTYPE " + std::string(55, 'G') +
                     "\nENDHDR\n\x01\x02",
                 ReadError::bad_header, "PAM header: tuple type longer than 255 bytes"},
+        Refused{"starts_with_a_space", " P5 1 1 255\n\x01", ReadError::bad_magic,
+                kBadMagic + "a space 'P'"},
+        Refused{"delete_after_magic", "P5\x7f", ReadError::bad_header,
+                "expected whitespace after the magic number, found byte 0x7f"},
+        Refused{"pam_cut_after_a_value", "P7\nWIDTH 2", ReadError::premature_end,
+                "premature end of file in the header"},
+        Refused{"pam_cut_before_a_value", "P7\nWIDTH ", ReadError::premature_end,
+                "premature end of file in the header"},
+        Refused{"pam_more_after_a_value", "P7\nWIDTH 2 x\n", ReadError::bad_header,
+                "PAM header: unexpected 'x' after WIDTH"},
         Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", ReadError::premature_end,
                 "premature end of file in the header"},
         Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",
@@ -280,6 +293,36 @@ TEST(Reader, ZeroWidthWithTheMostRowsHasNothingToRead) {
   EXPECT_EQ(image.samples.filled(), 0u);
 }
 
+// What follows the image: only whitespace passes unremarked, and only the
+// first 4096 bytes after the image are looked at.
+TEST(Reader, WarnsOfWhatFollowsTheImage) {
+  const std::string image = "P5 2 1 255\n\x01\x02";
+  const std::string kAnother = "another image follows, and only the first is used";
+  const std::string kData = "data after the image is ignored";
+  const std::pair<std::string, std::string> cases[] = {
+      {image, ""},
+      {image + "\n\r\t ", ""},
+      {image + std::string(4095, ' ') + "x", kData},
+      {image + std::string(4096, ' ') + "x", ""},
+      {image + "\n" + image, kAnother},
+      {image + "P", kData},
+      {image + "P8", kData},
+      {"P2 1 1 9\n5\n# the end\n", ""},
+      {"P2 1 1 9\n5 6\n", kData},
+      {"P5 1 1 255\r\n\x05",
+       "the header seems to end with CR LF, as a text-mode writer makes it: "
+       "the picture is likely shifted by a byte"},
+      {"P5 1 1 255\r\x05", ""},
+  };
+  for (const auto& [input, warning] : cases) {
+    SCOPED_TRACE(testing::PrintToString(input.substr(0, 40)));
+    Graymap image_read;
+    const ReadStatus status = read_bytes(input, image_read);
+    ASSERT_TRUE(status.ok()) << status.message;
+    EXPECT_EQ(status.warning, warning);
+  }
+}
+
 TEST(Reader, ReportsReadErrors) {
   FILE* directory = std::fopen(".", "rb");
   if (directory == nullptr) GTEST_SKIP() << "this system does not open directories as streams";
@@ -291,6 +334,36 @@ TEST(Reader, ReportsReadErrors) {
   EXPECT_EQ(status.message, "read error at the start: Is a directory");
 }
 
+#if defined(__GLIBC__)
+// A stream that gives its bytes and then fails, as a disk or network share
+// can in the middle of a file: the failure is reported where it struck, and
+// no byte read before it is read again.
+ssize_t read_then_fail(void* cookie, char* buffer, size_t size) {
+  auto* left = static_cast<std::string*>(cookie);
+  if (left->empty()) {
+    errno = EIO;
+    return -1;
+  }
+  const size_t n = std::min(size, left->size());
+  std::memcpy(buffer, left->data(), n);
+  left->erase(0, n);
+  return static_cast<ssize_t>(n);
+}
+
+TEST(Reader, ReportsReadErrorsWhereTheyStrike) {
+  std::string bytes = "P5 4 1 255\n\x01\x02";
+  FILE* stream =
+      fopencookie(&bytes, "r", cookie_io_functions_t{read_then_fail, nullptr, nullptr, nullptr});
+  ASSERT_NE(stream, nullptr);
+  ByteSource in(stream);
+  Graymap image;
+  const ReadStatus status = lumaro::read_graymap(in, image);
+  std::fclose(stream);
+  EXPECT_EQ(status.error, ReadError::read_failed);
+  EXPECT_EQ(status.message, "read error at row 0, column 2: Input/output error");
+}
+#endif
+
 // Rows are stored in blocks of whole rows, and long rows arrive in pieces:
 // every sample must still land in its own row and column.
 TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
@@ -298,7 +371,10 @@ TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
     uint32_t cols, rows, maxval;
   };
   for (const Shape shape :
-       {Shape{3, 400000, 255}, Shape{(1u << 20) + 3, 2, 255}, Shape{70001, 3, 65535}}) {
+       // The last: a file one byte longer than the reader's 128 KiB buffer,
+       // whose last read brings a single byte.
+       {Shape{3, 400000, 255}, Shape{(1u << 20) + 3, 2, 255}, Shape{70001, 3, 65535},
+        Shape{131057, 1, 255}}) {
     SCOPED_TRACE(testing::Message() << shape.cols << " x " << shape.rows);
     const bool two_bytes = shape.maxval > 255;
     std::string input = "P5 " + std::to_string(shape.cols) + " " + std::to_string(shape.rows) +

@@ -26,7 +26,6 @@ bool ByteSource::refill() {
     end_ += step_ < left ? step_ : left;
     return true;
   }
-  if (read_errno_ != 0) return false;
   const size_t kept = available();
   if (kept >= kReadBufferBytes) return true;  // the window is already full
   if (kept > 0 && cur_ != buffer_.get()) std::memmove(buffer_.get(), cur_, kept);
