@@ -65,7 +65,7 @@ class ScratchFiles : public testing::Test {
     rmdir(folder_.c_str());
   }
   std::string file(const std::string& name, const std::string& text) {
-    const std::string path = folder_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     FILE* out = std::fopen(path.c_str(), "wb");
     EXPECT_NE(out, nullptr);
     std::fwrite(text.data(), 1, text.size(), out);

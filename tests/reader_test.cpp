@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -345,7 +344,7 @@ ssize_t read_then_fail(void* cookie, char* buffer, size_t size) {
     return -1;
   }
   const size_t n = std::min(size, left->size());
-  std::memcpy(buffer, left->data(), n);
+  left->copy(buffer, n);
   left->erase(0, n);
   return static_cast<ssize_t>(n);
 }
