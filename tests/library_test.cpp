@@ -134,6 +134,15 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
        "$'\\302'$'\\233''2J'", "$'\\302'$'\\233''2J'"},
       {"\xc2\xa0", "'\xc2\xa0'", "$'\\302'$'\\240'"},        // U+00A0, past the C1 range
       {"\xc0\xaf", "$'\\300'$'\\257'", "$'\\300'$'\\257'"},  // an overlong form
+      // The edges of each range of lead bytes and of continuation bytes.
+      {"\xc3\xbf", "'\xc3\xbf'", "$'\\303'$'\\277'"},        // U+00FF: 0xBF continues
+      {"\xc3\x7f", "$'\\303'$'\\177'", "$'\\303'$'\\177'"},  // DEL does not
+      {"\xdf\xbf", "'\xdf\xbf'", "$'\\337'$'\\277'"},        // U+07FF, the last of two bytes
+      {"\xef\xbf\xbd", "'\xef\xbf\xbd'", "$'\\357'$'\\277'$'\\275'"},  // U+FFFD, of three
+      {"\xf0\x90\x80\x80", "'\xf0\x90\x80\x80'",                       // U+10000, the first of four
+       "$'\\360'$'\\220'$'\\200'$'\\200'"},
+      {"\xf0\x8f\xbf\xbf", "$'\\360'$'\\217'$'\\277'$'\\277'",  // its overlong form
+       "$'\\360'$'\\217'$'\\277'$'\\277'"},
       {"\xe0\x9f\xbf", "$'\\340'$'\\237'$'\\277'", "$'\\340'$'\\237'$'\\277'"},
       {"\xed\xa0\x80", "$'\\355'$'\\240'$'\\200'", "$'\\355'$'\\240'$'\\200'"},  // a surrogate
       {"\xed\x9f\xbf", "'\xed\x9f\xbf'", "$'\\355'$'\\237'$'\\277'"},  // U+D7FF, below them

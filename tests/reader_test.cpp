@@ -98,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  9,
                  {3, 9}},
+        Accepted{"pam_empty_tuple_type_line_adds_nothing",
+                 kPam + "TUPLTYPE GRAYSCALE\nTUPLTYPE\nENDHDR\n\x03\x09",
+                 2,
+                 1,
+                 9,
+                 {3, 9}},
         Accepted{"pam_without_tuple_type", kPam + "ENDHDR\n\x03\x09", 2, 1, 9, {3, 9}},
         Accepted{"pam_blackandwhite_comments_any_order",
                  "P7\n# made by hand\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nDEPTH 1\nHEIGHT 1\n"
@@ -134,6 +140,8 @@ TEST_P(Refuses, WithMessage) {
   const ReadStatus status = read_bytes(c.input, image);
   EXPECT_EQ(status.error, c.error) << status.message;
   EXPECT_EQ(status.message, c.message);
+  EXPECT_EQ(image.cols + image.rows + image.maxval + image.samples.filled(), 0u)
+      << "a refused input left an image behind";
 }
 
 const std::string kBadMagic =
@@ -268,6 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "premature end of file in the header"},
         Refused{"pam_more_after_a_value", "P7\nWIDTH 2 x\n", ReadError::bad_header,
                 "PAM header: unexpected 'x' after WIDTH"},
+        Refused{"magic_alone", "P5", ReadError::premature_end,
+                "premature end of file in the header"},
+        Refused{"pam_more_after_p7", "P7 x\nWIDTH 2\n", ReadError::bad_header,
+                "PAM header: unexpected 'x' after P7"},
+        Refused{"pam_tuple_type_of_two_lines", kPam + "TUPLTYPE GRAY\nTUPLTYPE S\nENDHDR\n\x01\x02",
+                ReadError::bad_header,
+                "PAM header: tuple type 'GRAY S' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+        Refused{"plain_letter_on_the_first_of_two_rows", "P2 1 2 9\nx\n5\n", ReadError::bad_sample,
+                "expected a decimal number at row 0, column 0, found 'x'"},
+        Refused{"plain_bitmap_cut_short", "P1 3 1\n1", ReadError::premature_end,
+                "premature end of file at row 0, column 1"},
         Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", ReadError::premature_end,
                 "premature end of file in the header"},
         Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",
@@ -306,6 +325,9 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
       {image + "\n" + image, kAnother},
       {image + "P", kData},
       {image + "P8", kData},
+      {image + "\nP1 1 1 1\n", kAnother},
+      {image + "\n# a comment is data after a raw image\n", kData},
+      {"P1 1 1 1 x", kData},
       {"P2 1 1 9\n5\n# the end\n", ""},
       {"P2 1 1 9\n5 6\n", kData},
       {"P5 1 1 255\r\n\x05",

@@ -154,6 +154,12 @@ void unpack_bits(const uint8_t* in, uint32_t* out, size_t n) {
   }
 }
 
+// A refused input leaves no image behind: no shape, no samples.
+void clear(Graymap& image) {
+  image.cols = image.rows = image.maxval = 0;
+  image.samples.reset(0, 0);
+}
+
 class Reader {
  public:
   Reader(ByteSource& in, Graymap& image) : in_(in), image_(image) {}
@@ -650,7 +656,7 @@ ReadStatus Reader::run() {
     }
     if (read) status_.warning = what_follows(header, first_raster_byte);
   }
-  if (!status_.ok()) image_.samples.reset(0, 0);
+  if (!status_.ok()) clear(image_);
   return status_;
 }
 
@@ -660,7 +666,7 @@ ReadStatus read_graymap(ByteSource& in, Graymap& image) {
   try {
     return Reader(in, image).run();
   } catch (const std::bad_alloc&) {
-    image.samples.reset(0, 0);
+    clear(image);
     return ReadStatus{ReadError::out_of_memory, "out of memory", {}};
   }
 }

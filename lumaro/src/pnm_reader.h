@@ -50,6 +50,7 @@ struct Graymap {
 
 // Reads the first image of the input; bytes after it are left unread or
 // ignored, but looked at: a warning says when they are more than whitespace.
+// A refused input leaves the image empty: no shape, no samples.
 ReadStatus read_graymap(ByteSource& in, Graymap& image);
 
 }  // namespace lumaro

@@ -60,9 +60,7 @@ size_t utf8_length(std::string_view s) {
     length = 4;
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
+  }                                 // any other lead byte leaves the length 0: no character
   if (byte(1) < low || byte(1) > high) return 0;
   for (size_t i = 2; i < length; ++i) {
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
@@ -84,8 +82,9 @@ bool locale_is_utf8() {
 #ifdef _WIN32
     return GetACP() == CP_UTF8;
 #else
-    // Only the character type: numbers and messages keep the C locale's form.
-    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    // Only the character type: numbers and messages keep the C locale's
+    // form. Where the locale is missing, the C locale stays, which is ASCII.
+    std::setlocale(LC_CTYPE, "");
     std::string codeset = nl_langinfo(CODESET);
     codeset.erase(std::remove(codeset.begin(), codeset.end(), '-'), codeset.end());
     for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
