@@ -117,6 +117,23 @@ TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
 }
 #endif
 
+// pm_usage names an operand only when there are more than the program takes.
+TEST(Library, UsageNamesOnlyAnExtraOperand) {
+  // The vector stays alive while pm_usage reads it, as main's does.
+  const auto usage_after = [](std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
+    pgm_init(&argc, argv.data());
+    pm_usage(lumaro_program.synopsis);
+  };
+  const std::string usage = "usage: grayface \\[pgmfile\\]\nTry 'grayface --help'";
+  EXPECT_EXIT(usage_after({"grayface", "a.pgm"}), testing::ExitedWithCode(1), "^" + usage);
+  EXPECT_EXIT(usage_after({"grayface", "a.pgm", "b.pgm"}), testing::ExitedWithCode(1),
+              "^grayface: extra operand 'b.pgm'\nusage: grayface");
+}
+
 TEST(Library, QuotesNamesOnOneLineAndHarmless) {
   // What a UTF-8 terminal shows, then an 8-bit one, where every byte above
   // ASCII is escaped: there 0x80-0x9F are C1 controls (0x9B is CSI).
@@ -129,6 +146,7 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
       {"it's.pgm", "'it'\\''s.pgm'", "'it'\\''s.pgm'"},
       {"a\nb.pgm", "'a'$'\\n''b.pgm'", "'a'$'\\n''b.pgm'"},
       {"\t", "$'\\t'", "$'\\t'"},
+      {"\a\r", "$'\\a'$'\\r'", "$'\\a'$'\\r'"},  // the first and last named escapes
       {"\x1b[31mred", "$'\\033''[31mred'", "$'\\033''[31mred'"},
       {"del\x7f", "'del'$'\\177'", "'del'$'\\177'"},
       {"caf\xc3\xa9.pgm", "'caf\xc3\xa9.pgm'", "'caf'$'\\303'$'\\251''.pgm'"},
