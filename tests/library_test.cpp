@@ -122,6 +122,7 @@ TEST(Library, UsageNamesOnlyAnExtraOperand) {
   // The vector stays alive while pm_usage reads it, as main's does.
   const auto usage_after = [](std::vector<std::string> args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(args.size());
