@@ -163,12 +163,9 @@ GRAYFACE_INLINE_INTO_CALLERS void pack_sample(uint32_t value) {
   next_shift = shift;
 }
 
+// The state is left as it is: nothing is packed after the flush, and the
+// next picture, if any, starts with write_header.
 void flush_samples() {
-  if (pending_bits > 0) {
-    bytes_on_line = write_byte(pending_byte, bytes_on_line);
-    pending_byte = 0;
-    pending_bits = 0;
-    next_shift = 8 - bits_per_sample;
-  }
+  if (pending_bits > 0) write_byte(pending_byte, bytes_on_line);
   std::printf("\n");
 }

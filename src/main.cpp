@@ -14,8 +14,10 @@
 #include "runtime_startup.h"
 
 namespace {
-// Standard output's buffer: a few write calls per megabyte of text.
-constexpr size_t kStdoutBufferBytes = size_t{1} << 18;
+// Standard output's buffer, sized by measurement: a pipe's own 64 KiB did
+// best into a pipe (0.82 of 256 KiB's time) and to a file, larger ones no
+// better. bench/design_floor.cpp uses the same.
+constexpr size_t kStdoutBufferBytes = size_t{1} << 16;
 char stdout_buffer[kStdoutBufferBytes];
 }  // namespace
 

@@ -91,6 +91,13 @@ TEST(Encoder, StartsAfreshAfterHeader) {
   // A full line left by one picture must not break the next one's first line.
   encode(30, 1, 8, counting(30));
   EXPECT_EQ(encode(1, 1, 1, {1}), header(1, 1, 1) + "80\n");
+  // Nor a byte left pending, unflushed: write_header sets every field.
+  testing::internal::CaptureStdout();
+  write_header(1, 1, 4);
+  pack_sample(15);
+  pack_sample(15);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(encode(2, 1, 4, {1, 2}), header(2, 1, 4) + "12\n");
 }
 
 }  // namespace

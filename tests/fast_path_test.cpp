@@ -192,6 +192,16 @@ TEST(FastPaths, WholeConversionThroughTheLibrary) {
     write_facesaver(image, cols, rows, maxval);
     const std::string text = testing::internal::GetCapturedStdout();
     EXPECT_EQ(check_facesaver(text, p.cols, p.rows, p.maxval, p.samples), "");
+    // The samples are rescaled in place, where the rows are.
+    const uint32_t out_maxval = maxval == 1 ? 1 : maxval <= 3 ? 3 : maxval <= 15 ? 15 : 255;
+    uint64_t wrong = 0;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        const uint32_t sample = p.samples[static_cast<size_t>(r) * p.cols + static_cast<size_t>(c)];
+        wrong += image[r][c] != sample * out_maxval / maxval;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "rows not rescaled in place";
   }
 }
 
