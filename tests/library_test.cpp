@@ -30,8 +30,9 @@ TEST(Library, BitsToMaxval) {
   for (const auto& [bits, maxval] : cases) EXPECT_EQ(pm_bitstomaxval(bits), maxval) << bits;
 }
 
-// pgm_init on a copy of the given arguments; what is left of them.
-std::vector<std::string> init(std::vector<std::string> args) {
+// pgm_init on a copy of the given arguments; what is left of them. `then`
+// runs while the vector is still alive, as main's is to the end.
+std::vector<std::string> init(std::vector<std::string> args, void (*then)() = nullptr) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -39,6 +40,7 @@ std::vector<std::string> init(std::vector<std::string> args) {
   int argc = static_cast<int>(args.size());
   pgm_init(&argc, argv.data());
   EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr);
+  if (then != nullptr) then();
   return std::vector<std::string>(argv.begin(), argv.begin() + argc);
 }
 
@@ -119,15 +121,8 @@ TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
 
 // pm_usage names an operand only when there are more than the program takes.
 TEST(Library, UsageNamesOnlyAnExtraOperand) {
-  // The vector stays alive while pm_usage reads it, as main's does.
   const auto usage_after = [](std::vector<std::string> args) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(args.size());
-    pgm_init(&argc, argv.data());
-    pm_usage(lumaro_program.synopsis);
+    init(std::move(args), [] { pm_usage(lumaro_program.synopsis); });
   };
   const std::string usage = "usage: grayface \\[pgmfile\\]\nTry 'grayface --help'";
   EXPECT_EXIT(usage_after({"grayface", "a.pgm"}), testing::ExitedWithCode(1), "^" + usage);
