@@ -1,11 +1,12 @@
-/* The speed floor for grayface on an 8-bit raw graymap: the least a
- * converter must do. It reads the raster whole, hex-encodes it bottom row
- * first through a 256-entry table into one buffer, 30 bytes a line, and
- * writes that buffer once. No checks beyond what keeps it in bounds, no
- * rescaling, no per-sample calls: bench/run.sh divides grayface's times by
- * this program's.
+/* The physical speed floor for grayface on a raw 8-bit graymap (P5, maxval
+ * 255) or a raw bitmap (P4): the least a converter must do. It reads the
+ * raster whole, hex-encodes it bottom row first through a 256-entry table
+ * into one buffer, 30 bytes a line, and writes that buffer once; a bitmap's
+ * packed bytes are its 1-bit FaceSaver bytes (less the inversion). No checks
+ * beyond what keeps it in bounds, no rescaling, no per-sample calls:
+ * bench/run.sh divides grayface's times by this program's.
  *
- * usage: floor FILE    (a P5 with maxval 255 and no comments in its header) */
+ * usage: floor FILE    (no comments in its header) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,13 +34,17 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   FILE* in = fopen(argv[1], "rb");
-  unsigned cols = 0, rows = 0, maxval = 0;
-  if (in == NULL || fscanf(in, "P5 %u %u %u", &cols, &rows, &maxval) != 3 || maxval != 255 ||
-      fgetc(in) == EOF) {
-    fprintf(stderr, "floor: %s is not a raw 8-bit graymap\n", argv[1]);
+  unsigned cols = 0, rows = 0, maxval = 255;
+  char form = 0;
+  if (in == NULL || fscanf(in, "P%c %u %u", &form, &cols, &rows) != 3 ||
+      (form == '5' && fscanf(in, "%u", &maxval) != 1) || (form != '4' && form != '5') ||
+      maxval != 255 || fgetc(in) == EOF) {
+    fprintf(stderr, "floor: %s is not a raw 8-bit graymap or raw bitmap\n", argv[1]);
     return 1;
   }
-  const size_t samples = (size_t)cols * rows;
+  const unsigned bits = form == '4' ? 1 : 8;
+  const unsigned row_bytes = form == '4' ? (cols + 7) / 8 : cols;
+  const size_t samples = (size_t)row_bytes * rows;
   unsigned char* raster = allocate(samples);
   if (raster == NULL || fread(raster, 1, samples, in) != samples) {
     fprintf(stderr, "floor: %s is short\n", argv[1]);
@@ -56,16 +61,16 @@ int main(int argc, char* argv[]) {
   const int header_length =
       snprintf(header, sizeof header,
                "FirstName: \nLastName: \nE-mail: \nTelephone: \nCompany: \nAddress1: \nAddress2: \n"
-               "CityStateZip: \nDate: \nPicData: %u %u 8\nImage: %u %u 8\n\n",
-               cols, rows, cols, rows);
+               "CityStateZip: \nDate: \nPicData: %u %u %u\nImage: %u %u %u\n\n",
+               cols, rows, bits, cols, rows, bits);
   char* text = allocate((size_t)header_length + samples * 2 + samples / 30 + 2);
   if (text == NULL) return 1;
   memcpy(text, header, (size_t)header_length);
   char* out = text + header_length;
   size_t on_line = 0;
   for (size_t row = rows; row-- > 0;) {
-    const unsigned char* p = raster + row * cols;
-    for (size_t col = 0; col < cols; ++col) {
+    const unsigned char* p = raster + row * row_bytes;
+    for (size_t col = 0; col < row_bytes; ++col) {
       if (on_line == 30) {
         *out++ = '\n';
         on_line = 0;

@@ -53,7 +53,7 @@ void read(benchmark::State& state, const char* magic) {
     benchmark::DoNotOptimize(image.samples.row(0));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.size()));
 }
 
 void BM_ReadRawGraymap(benchmark::State& state) { read(state, "P5"); }
@@ -85,8 +85,8 @@ void BM_Pack(benchmark::State& state) {
   stdout = real_stdout;
   std::fclose(sink);
   const auto output_bytes = samples.size() * static_cast<size_t>(bits) / 8;
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples.size()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * output_bytes));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(output_bytes));
 }
 BENCHMARK(BM_Pack)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 

@@ -1,41 +1,35 @@
 #!/usr/bin/env bash
-# Times grayface on generated graymaps against two reference commands on the
+# Times grayface on generated graymaps against reference commands on the
 # same inputs, and prints a table of figures and the ratios the project aims at.
 #
-#   cat FILE      the cost of reading the input
-#   xxd -p RAW    a C hex dumper doing only the hex step, on the 8-bit raster
-#                 bytes of a picture of the same size
-#   floor FILE    bench/floor.c: the least a converter of 8-bit rasters must do
+#   cat FILE       the cost of reading the input
+#   xxd -p RAW     a C hex dumper doing only the hex step, on the 8-bit raster
+#                  bytes of a picture of the same size
+#   design_floor   bench/design_floor.cpp: the design's floor, the library's
+#                  read and then two characters a sample through the stream,
+#                  nothing else
+#   floor FILE     bench/floor.c: the physical floor, the raster hex-encoded
+#                  into one buffer and written once (8-bit rasters, bitmaps)
 #
 # Then the encoder's cost: instructions a sample at 8, 4 and 1 bits, counted
 # by valgrind's callgrind (steady on a noisy machine), for the release build
-# with g++ and, where installed, clang++.
+# (clang++) and a plain Release build with g++, and instructions at start-up.
 #
 # Needs cmake, a C++ compiler, libbenchmark-dev, hyperfine, xxd, GNU time
 # (/usr/bin/time) and valgrind. usage: bench/run.sh [RUNS]   (default 10 timed
 # runs a command)
 set -euo pipefail
 runs=${1:-10}
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-inputs=$build/inputs
+source "$(dirname "$0")/common.sh"
 cd "$root"
-
-for tool in hyperfine xxd /usr/bin/time valgrind; do
-  command -v "$tool" >/dev/null || {
-    echo "bench/run.sh: $tool is needed (Debian: apt-get install hyperfine xxd time valgrind libbenchmark-dev)" >&2
-    exit 1
-  }
-done
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" >/dev/null
+need hyperfine xxd /usr/bin/time valgrind
+build_bench
 grayface=$build/grayface
 # The program as a distribution builds it: a plain Release build, no preset.
 packager_build=$root/build-bench-packager
 cmake -S "$root" -B "$packager_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$packager_build" --target grayface -j "$(nproc)" >/dev/null
 make=$build/bench/make_graymap
-mkdir -p "$inputs"
 
 # name form width height maxval; the last has rows longer than a storage block
 cases=(
@@ -44,6 +38,7 @@ cases=(
   "raw8-16mp P5 4096 4096 255"
   "raw8-64mp P5 8192 8192 255"
   "bitmap-16mp P4 4096 4096 1"
+  "raw1-16mp P5 4096 4096 1"
   "raw15-16mp P5 4096 4096 15"
   "raw100-16mp P5 4096 4096 100"
   "plain8-16mp P2 4096 4096 255"
@@ -56,10 +51,6 @@ for entry in "${cases[@]}"; do
   [ -s "$raster" ] || "$make" raster "$cols" "$rows" 255 >"$raster"
 done
 
-median() {  # median seconds of a command over RUNS runs (default $runs), from hyperfine's JSON
-  hyperfine -N --warmup 2 --runs "${2:-$runs}" --output=null --export-json "$build/t.json" "$1" >/dev/null 2>&1
-  sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$build/t.json" | head -n 1
-}
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 # Start-up alone, on a one-pixel picture: subtracted where cost per megapixel is compared.
@@ -123,13 +114,39 @@ BEGIN {
   printf "ns per sample:      8-bit %.1f, 4-bit %.1f, 1-bit %.1f\n", raw / mp * 1e9, four / mp * 1e9, bits / mp * 1e9
 }'
 
-# Against the floor: to /dev/null, and through a pipe, where the reader of
-# the text sets the pace as it would in use.
+# Against the two floors, to /dev/null and through a pipe (where the reader
+# of the text sets the pace, as it would in use), at 8, 4 and 1 bit and for a
+# bitmap. The design floor writes two characters every sample, so at 4 and 1
+# bit it writes two and eight times grayface's text.
+design=$build/bench/design_floor
 floor=$build/bench/floor
-raw16=$inputs/raw8-16mp
-t_floor=$(median "$floor $raw16")
-t_pipe=$(median "bash -c '$grayface $raw16 | cat >/dev/null'")
-t_floor_pipe=$(median "bash -c '$floor $raw16 | cat >/dev/null'")
+piped() { echo "bash -c '$1 | cat >/dev/null'"; }
+echo
+printf '%-15s %11s %11s %11s %11s\n' case "x design" "x design |" "x physical" "x phys. |"
+for name in raw8-16mp raw15-16mp raw1-16mp bitmap-16mp; do
+  input=$inputs/$name
+  g=$(median "$grayface $input")
+  g_pipe=$(median "$(piped "$grayface $input")")
+  d=$(median "$design $input")
+  d_pipe=$(median "$(piped "$design $input")")
+  p="" p_pipe=""
+  if "$floor" "$input" >/dev/null 2>&1; then
+    p=$(median "$floor $input")
+    p_pipe=$(median "$(piped "$floor $input")")
+  fi
+  awk -v n="$name" -v g="$g" -v gp="$g_pipe" -v d="$d" -v dp="$d_pipe" -v p="$p" -v pp="$p_pipe" '
+  function ratio(a, b) { return b == "" ? sprintf("%11s", "-") : sprintf("%11.2f", a / b) }
+  BEGIN { printf "%-15s %s %s %s %s\n", n, ratio(g, d), ratio(gp, dp), ratio(g, p), ratio(gp, pp) }'
+  [ "$name" = raw8-16mp ] && design16="$g $d $g_pipe $d_pipe"
+done
+read -r g d gp dp <<<"$design16"
+awk -v g="$g" -v d="$d" -v gp="$gp" -v dp="$dp" '
+function verdict(ok) { return ok ? "met" : "NOT met" }
+BEGIN {
+  printf "16 MP 8-bit / design floor: %.2f to /dev/null, %.2f through a pipe (target at most 1.10: %s)\n",
+    g / d, gp / dp, verdict(g / d <= 1.10 && gp / dp <= 1.10)
+}'
+
 # A thousand faces of 108 x 132, one run each, as a batch converts them.
 faces=$inputs/faces
 if [ ! -s "$faces/999.pgm" ]; then
@@ -139,14 +156,10 @@ if [ ! -s "$faces/999.pgm" ]; then
 fi
 t_faces=$(median "bash -c 'for f in $faces/*.pgm; do $grayface \$f; done >/dev/null'" 3)
 t_faces_cat=$(median "bash -c 'for f in $faces/*.pgm; do cat \$f; done >/dev/null'" 3)
-echo
-awk -v g="${seconds[raw8-16mp]}" -v f="$t_floor" -v gp="$t_pipe" -v fp="$t_floor_pipe" \
-    -v faces="$t_faces" -v cat="$t_faces_cat" '
+awk -v faces="$t_faces" -v cat="$t_faces_cat" '
 function verdict(ok) { return ok ? "met" : "NOT met" }
 BEGIN {
-  printf "16 MP 8-bit to /dev/null / floor:   %.2f (%.1f ms / %.1f ms; target at most 1.7: %s)\n", g / f, g * 1000, f * 1000, verdict(g / f <= 1.7)
-  printf "16 MP 8-bit through a pipe / floor: %.2f (%.1f ms / %.1f ms; target at most 1.3: %s)\n", gp / fp, gp * 1000, fp * 1000, verdict(gp / fp <= 1.3)
-  printf "1000 faces of 108 x 132 / cat:      %.2f (%.2f ms / %.2f ms a file; target at most 1.05: %s)\n", faces / cat, faces, cat, verdict(faces / cat <= 1.05)
+  printf "1000 faces of 108 x 132 / cat:      %.2f (%.2f ms / %.2f ms a file; target at most 1.00: %s)\n", faces / cat, faces, cat, verdict(faces / cat <= 1.00)
 }'
 
 # Instructions a sample: a 1024 x 1024 picture's count less a 1 x 1 one's,
@@ -171,15 +184,10 @@ per_sample() {  # PROGRAM: instructions a sample at 8, 4 and 1 bits
 }
 echo
 echo "instructions a sample at 8 / 4 / 1 bits:"
-echo "  g++ (release preset):     $(per_sample "$grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 41 / 29 / 20)"
-echo "  g++ (plain Release):      $(per_sample "$packager_build/grayface" | sed 's/^ //; s/ / \/ /g')"
-if command -v clang++ >/dev/null; then
-  clang_build=$root/build-bench-clang
-  cmake -S "$root" -B "$clang_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-    -DGRAYFACE_STATIC_CXX_RUNTIME=ON -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$clang_build" --target grayface -j "$(nproc)" >/dev/null
-  inlined=yes
-  nm -C "$clang_build/grayface" | grep -q ' [Tt] pack_sample' && inlined=no
-  echo "  clang++ (release, LTO):   $(per_sample "$clang_build/grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 43 / 31 / 23; pack_sample inlined: $inlined)"
-fi
+echo "  clang++ (release preset):   $(per_sample "$grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 32.6 / 23.0 / 15.8)"
+echo "  g++ (plain Release):        $(per_sample "$packager_build/grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 34 / 24 / 17)"
+inlined=yes
+nm -C "$grayface" | grep -q ' [Tt] pack_sample' && inlined=no
+echo "  pack_sample inlined in the release build: $inlined"
+echo "instructions at start-up (a 1 x 1 picture): clang++ $(instructions "$grayface" "$inputs/count8-one"), g++ $(instructions "$packager_build/grayface" "$inputs/count8-one") (target at most 200000)"
 rm -f "$build/t.json"
