@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "width: expected a decimal number, found '-'"},
         Refused{"signed_height", "P2 3 +2 255", ReadError::bad_header,
                 "height: expected a decimal number, found '+'"},
+        Refused{"width_of_32_bits", "P5 4294967295 1 255\n", ReadError::too_large,
+                "width 4294967295 is above the limit of 268435455"},
+        Refused{"raw_maxval_run_on", "P5 1 1 9x", ReadError::bad_header,
+                "expected one whitespace byte after the maxval, found 'x'"},
+        Refused{"raw_above_maxval_then_cut_short", "P5 2 2 9\n\x0a\x01",
+                ReadError::sample_above_maxval, "sample 10 at row 0, column 0 is above maxval 9"},
         Refused{"twenty_digits", "P2 99999999999999999999 1 1", ReadError::bad_header,
                 "width: the number is too large"},
         Refused{"two_to_the_32", "P2 1 4294967296 1", ReadError::bad_header,
@@ -342,6 +348,21 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
     ASSERT_TRUE(status.ok()) << status.message;
     EXPECT_EQ(status.warning, warning);
   }
+}
+
+// The tests' trickled memory source gives every byte once, in steps of at
+// most the step it was given.
+TEST(Reader, TrickledSourceGivesEveryByteOnce) {
+  const std::string bytes = "0123456789";
+  ByteSource in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 7);
+  std::vector<size_t> steps;
+  size_t before = 0;
+  while (in.refill()) {
+    steps.push_back(in.available() - before);
+    before = in.available();
+  }
+  EXPECT_EQ(steps, (std::vector<size_t>{7, 3}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.data()), in.available()), bytes);
 }
 
 TEST(Reader, ReportsReadErrors) {

@@ -27,7 +27,6 @@ bool ByteSource::refill() {
     return true;
   }
   const size_t kept = available();
-  if (kept >= kReadBufferBytes) return true;  // the window is already full
   if (kept > 0 && cur_ != buffer_.get()) std::memmove(buffer_.get(), cur_, kept);
   errno = 0;
   const size_t got = std::fread(buffer_.get() + kept, 1, kReadBufferBytes - kept, file_);

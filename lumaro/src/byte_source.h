@@ -36,8 +36,9 @@ class ByteSource {
   size_t available() const { return static_cast<size_t>(end_ - cur_); }
   void skip(size_t n) { cur_ += n; }
 
-  // Reads more input after the bytes not yet taken, which stay in the window.
-  // False at the end of the input or on a read error.
+  // Reads more input after the bytes not yet taken, which stay in the window;
+  // the parsers ask only when the window holds a few bytes at most. False at
+  // the end of the input or on a read error.
   bool refill();
 
   // Reads until the window holds at least n bytes (n well below the buffer's

@@ -102,7 +102,6 @@ int pm_maxvaltobits(uint32_t maxval) {
 }
 
 uint32_t pm_bitstomaxval(int bits) {
-  if (bits <= 0) return 0;
   if (bits >= 32) return UINT32_MAX;
   return (uint32_t{1} << bits) - 1;
 }
