@@ -157,7 +157,9 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
       // The edges of each range of lead bytes and of continuation bytes.
       {"\xc3\xbf", "'\xc3\xbf'", "$'\\303'$'\\277'"},        // U+00FF: 0xBF continues
       {"\xc3\x7f", "$'\\303'$'\\177'", "$'\\303'$'\\177'"},  // DEL does not
-      {"\xdf\xbf", "'\xdf\xbf'", "$'\\337'$'\\277'"},        // U+07FF, the last of two bytes
+      {"\xe4\xb8\x7f", "$'\\344'$'\\270'$'\\177'",
+       "$'\\344'$'\\270'$'\\177'"},                    // nor as a last byte
+      {"\xdf\xbf", "'\xdf\xbf'", "$'\\337'$'\\277'"},  // U+07FF, the last of two bytes
       {"\xef\xbf\xbd", "'\xef\xbf\xbd'", "$'\\357'$'\\277'$'\\275'"},  // U+FFFD, of three
       {"\xf0\x90\x80\x80", "'\xf0\x90\x80\x80'",                       // U+10000, the first of four
        "$'\\360'$'\\220'$'\\200'$'\\200'"},

@@ -291,8 +291,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "PAM header: tuple type 'GRAY S' is not gray (GRAYSCALE or BLACKANDWHITE)"},
         Refused{"plain_letter_on_the_first_of_two_rows", "P2 1 2 9\nx\n5\n", ReadError::bad_sample,
                 "expected a decimal number at row 0, column 0, found 'x'"},
-        Refused{"plain_bitmap_cut_short", "P1 3 1\n1", ReadError::premature_end,
+        // The first fault is the one reported, though rows follow it.
+        Refused{"plain_bitmap_cut_short", "P1 3 2\n1", ReadError::premature_end,
                 "premature end of file at row 0, column 1"},
+        Refused{"plain_bitmap_letter", "P1 2 2\n1x", ReadError::bad_sample,
+                "expected '0' or '1' at row 0, column 1, found 'x'"},
+        Refused{"plain_cut_short", "P2 3 2 9\n1", ReadError::premature_end,
+                "premature end of file at row 0, column 1"},
+        Refused{"raw_cut_short", "P5 2 2 255\n\x01", ReadError::premature_end,
+                "premature end of file at row 0, column 1"},
+        Refused{"raw_bitmap_cut_short", "P4 16 2\n\xff", ReadError::premature_end,
+                "premature end of file at row 0, column 8"},
         Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", ReadError::premature_end,
                 "premature end of file in the header"},
         Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",
@@ -332,6 +341,7 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
       {image + "P", kData},
       {image + "P8", kData},
       {image + "\nP1 1 1 1\n", kAnother},
+      {image + "\nP5", kAnother},
       {image + "\n# a comment is data after a raw image\n", kData},
       {"P1 1 1 1 x", kData},
       {"P2 1 1 9\n5\n# the end\n", ""},
@@ -348,6 +358,14 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
     ASSERT_TRUE(status.ok()) << status.message;
     EXPECT_EQ(status.warning, warning);
   }
+  // Through a stream whose read buffer the image fills exactly: what follows
+  // is read anew before it is looked at.
+  std::string whole = "P5 131056 1 255\n" + std::string(131056, '\x01');
+  ASSERT_EQ(whole.size(), size_t{1} << 17);
+  Graymap image_read;
+  const ReadStatus status = read_through_file(whole + "\n" + image, image_read);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(status.warning, kAnother);
 }
 
 // The tests' trickled memory source gives every byte once, in steps of at

@@ -9,6 +9,7 @@
 #   --memory-limit KIB   address space limited to KIB kibibytes (ulimit -v)
 #   --stdout-to FILE     standard output to FILE (then it is not checked)
 #   --stdout-closed      standard output closed (then it is not checked)
+#   --stderr-closed      standard error closed (then it is not checked)
 #   --status N           expected exit status (default 0)
 #   --stdout FILE        standard output must equal FILE byte for byte
 #   --stdout-has TEXT    standard output must contain the line TEXT
@@ -19,6 +20,7 @@
 set -u
 
 stdin=/dev/null stdin_closed=0 stdin_from="" memory_limit="" stdout_to="" stdout_closed=0 status=0
+stderr_closed=0
 expected_stdout="" stdout_has="" no_stdout=0 expected_stderr="" stderr_prefix=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,6 +30,7 @@ while [ $# -gt 0 ]; do
     --memory-limit) memory_limit=$2; shift 2 ;;
     --stdout-to) stdout_to=$2; shift 2 ;;
     --stdout-closed) stdout_closed=1; shift ;;
+    --stderr-closed) stderr_closed=1; shift ;;
     --status) status=$2; shift 2 ;;
     --stdout) expected_stdout=$2; shift 2 ;;
     --stdout-has) stdout_has=$2; shift 2 ;;
@@ -49,7 +52,13 @@ run() {
   # A subshell, so the limit binds the program only.
   (
     [ -z "$memory_limit" ] || ulimit -v "$memory_limit" || exit 2
-    if [ "$stdout_closed" = 1 ]; then exec "$@" >&- 2>"$err"; else exec "$@" >"$out" 2>"$err"; fi
+    if [ "$stdout_closed" = 1 ]; then
+      exec "$@" >&- 2>"$err"
+    elif [ "$stderr_closed" = 1 ]; then
+      exec "$@" >"$out" 2>&-
+    else
+      exec "$@" >"$out" 2>"$err"
+    fi
   )
 }
 if [ "$stdin_closed" = 1 ]; then
