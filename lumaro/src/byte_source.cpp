@@ -27,6 +27,9 @@ bool ByteSource::refill() {
     return true;
   }
   const size_t kept = available();
+  // The parsers never ask with a full window; saying so bounds the move for
+  // the compiler's checks of fortified calls.
+  if (kept >= kReadBufferBytes) return true;
   if (kept > 0 && cur_ != buffer_.get()) std::memmove(buffer_.get(), cur_, kept);
   errno = 0;
   const size_t got = std::fread(buffer_.get() + kept, 1, kReadBufferBytes - kept, file_);
