@@ -180,6 +180,16 @@ void fail(const std::string& message) {
   std::exit(EXIT_FAILURE);
 }
 
+namespace {
+// Closes a stream whose buffer is empty: why that lost something, as an
+// errno value, or 0. A descriptor that was never open (EBADF) lost nothing.
+int close_reason(FILE* stream) {
+  errno = 0;
+  if (std::fclose(stream) == 0 || errno == EBADF) return 0;
+  return errno != 0 ? errno : EIO;
+}
+}  // namespace
+
 int close_standard_output() {
   // A write that failed left its reason in errno, and nothing that succeeds
   // changes errno; the conversion stops at its first failed write, so errno
@@ -190,11 +200,8 @@ int close_standard_output() {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return errno != 0 ? errno : EIO;
   // Network and FUSE file systems may report a full disk or a lost server
-  // only when the file is closed. A descriptor that was never open (EBADF)
-  // lost nothing, as nothing was pending.
-  errno = 0;
-  if (std::fclose(stdout) != 0 && errno != EBADF) return errno != 0 ? errno : EIO;
-  return 0;
+  // only when the file is closed.
+  return close_reason(stdout);
 }
 
 namespace {
@@ -207,8 +214,7 @@ void check_standard_streams_at_exit() {
   // A report that could not be written still changes the status; it is the
   // last thing written, so there is nowhere left to say so.
   const bool error_failed = std::ferror(stderr) != 0;
-  errno = 0;
-  const bool error_lost = error_failed || (std::fclose(stderr) != 0 && errno != EBADF);
+  const bool error_lost = close_reason(stderr) != 0 || error_failed;
   // Already exiting: end now, with the failure's status.
   if (error != 0 || error_lost) std::_Exit(EXIT_FAILURE);
 }
