@@ -12,9 +12,6 @@
 
 #include "lumaro.h"
 
-const lumaro_program_identity lumaro_program = {
-    "design_floor", "0", "FILE", "", "", "", "", 0, "", "", ""};
-
 namespace {
 // The same as grayface's standard output buffer (src/main.cpp).
 char stdout_buffer[size_t{1} << 16];

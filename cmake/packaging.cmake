@@ -12,6 +12,9 @@ if(WIN32)
   # grayface-VERSION-win64.zip: the program, the README, the license and the
   # manual as a web page, side by side in one folder.
   install(TARGETS grayface RUNTIME DESTINATION .)
+  if(lumaro_type STREQUAL "SHARED_LIBRARY")
+    install(TARGETS lumaro RUNTIME DESTINATION .)
+  endif()
   install(FILES README.md LICENSE DESTINATION .)
   find_program(GROFF groff)
   if(GROFF)
@@ -44,9 +47,21 @@ if(CMAKE_OBJCOPY)
   install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/grayface\")")
 endif()
-if(BUILD_SHARED_LIBS)
-  install(TARGETS lumaro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# A shared lumaro is installed as the program's private library, beside no
+# header: its interface is grayface's, and may change with any release of
+# it, so no other program should link it from the system. The header and
+# the library for building against it are a component of their own, which a
+# default install leaves out (cmake --install ... --component lumaro_development).
+if(lumaro_type STREQUAL "SHARED_LIBRARY")
+  install(TARGETS lumaro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/grayface NAMELINK_SKIP)
 endif()
+install(TARGETS lumaro
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/grayface NAMELINK_ONLY
+    COMPONENT lumaro_development EXCLUDE_FROM_ALL
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/grayface
+    COMPONENT lumaro_development EXCLUDE_FROM_ALL)
+install(FILES lumaro/include/lumaro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT lumaro_development EXCLUDE_FROM_ALL)
 
 # The manual page, the README and the changelog are installed compressed, as
 # Debian's policy asks of documentation (gzip -9n); the license is the

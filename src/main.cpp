@@ -11,6 +11,7 @@
 #include "facesaver_conversion.h"
 #include "facesaver_encoder.h"
 #include "lumaro.h"
+#include "program_identity.h"
 #include "runtime_startup.h"
 
 namespace {
@@ -81,7 +82,7 @@ int main(int argc, char* argv[]) {
     input = pm_openr(argv[1]);
     expected_argc = 2;
   }
-  if (argc != expected_argc) pm_usage(lumaro_program.synopsis);
+  if (argc != expected_argc) pm_usage(grayface_identity.synopsis);
 
   int cols = 0;
   int rows = 0;

@@ -1,8 +1,8 @@
 // What grayface says of itself: its name, version, synopsis and help text.
 // The graymap library prints them in its reports, --help and --version; this
-// is their one home. The version comes from the build (project() in
-// CMakeLists.txt).
-#include "lumaro.h"
+// is their one home, handed to the library before main runs. The version
+// comes from the build (project() in CMakeLists.txt).
+#include "program_identity.h"
 
 #ifndef GRAYFACE_VERSION
 #error "the build defines GRAYFACE_VERSION"
@@ -20,7 +20,7 @@
 #define GRAYFACE_MANUAL "grayface(1)"
 #endif
 
-const lumaro_program_identity lumaro_program = {
+const lumaro_program_identity grayface_identity = {
     "grayface",
     GRAYFACE_VERSION,
     "[pgmfile]",
@@ -41,3 +41,9 @@ const lumaro_program_identity lumaro_program = {
     "Copyright (C) 2026 The grayface developers",
     "License MIT: <https://opensource.org/licenses/MIT>",
 };
+
+// Before main, and so before pgm_init: the library speaks for grayface from
+// its first report on.
+namespace {
+[[maybe_unused]] const bool registered = (lumaro_set_program(&grayface_identity), true);
+}  // namespace

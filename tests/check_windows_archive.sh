@@ -4,11 +4,13 @@
 # Wine: its version, its help, and the bundled example against its expected
 # text.
 #
-# usage: check_windows_archive.sh CPACK BUILD_DIR VERSION EXAMPLE EXPECTED -- WINE
+# usage: check_windows_archive.sh CPACK BUILD_DIR VERSION EXAMPLE EXPECTED LIBRARY -- WINE
+# LIBRARY is the DLL of a shared lumaro, which goes beside the program, or none.
 set -u
-cpack=$1 build=$2 version=$3 example=$4 expected=$5
-[ "$6" = -- ] || { echo "check_windows_archive.sh: see its usage line" >&2; exit 2; }
-shift 6
+cpack=$1 build=$2 version=$3 example=$4 expected=$5 library=$6
+[ "$7" = -- ] || { echo "check_windows_archive.sh: see its usage line" >&2; exit 2; }
+shift 7
+[ "$library" != none ] || library=""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -22,7 +24,7 @@ name=grayface-$version-win64
 [ -f "$work/$name.zip" ] || { echo "FAIL: no $name.zip; made: $(ls "$work")" >&2; exit 1; }
 
 files=$(cmake -E tar tf "$work/$name.zip" | grep -v '/$' | sort)
-expected_files=$(printf "$name/%s\n" LICENSE README.md grayface.exe grayface.html)
+expected_files=$(printf "$name/%s\n" LICENSE README.md grayface.exe grayface.html $library | sort)
 [ "$files" = "$expected_files" ] || complain "the archive holds:
 $files"
 

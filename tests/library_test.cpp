@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "lumaro.h"
+#include "program_identity.h"
+#include "quoting.h"
 #include "reports.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -117,12 +120,38 @@ TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
     EXPECT_EQ(lumaro::input_name(), lumaro::quoted(path));
   }
 }
+
+// The reader says what a refused picture is; the advice after it is the
+// program's, and a program that registered no command gets the advice alone.
+TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
+  const std::string png = file("rose.png", "\x89PNG\r\n\x1a\n");
+  const std::string ppm = file("rose.ppm", "P6 1 1 255\nabc");
+  const auto read = [](const std::string& path, const lumaro_program_identity* identity) {
+    lumaro_set_program(identity);
+    FILE* stream = pm_openr(path.c_str());
+    int cols = 0, rows = 0;
+    uint32_t maxval = 0;
+    pgm_readpgm(stream, &cols, &rows, &maxval);
+  };
+  const std::string command = "convert IMAGE -colorspace Gray -depth 8 pgm:-";
+  EXPECT_EXIT(read(png, &grayface_identity), testing::ExitedWithCode(1),
+              "^grayface: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert "
+              "it to PGM first, e.g. " +
+                  command + "\n$");
+  EXPECT_EXIT(read(ppm, &grayface_identity), testing::ExitedWithCode(1),
+              "^grayface: '[^']*rose.ppm': a color image \\(raw PPM, P6\\): write it as PGM "
+              "instead, e.g. " +
+                  command + "\n$");
+  EXPECT_EXIT(read(png, nullptr), testing::ExitedWithCode(1),
+              "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert it "
+              "to PGM first\n$");
+}
 #endif
 
 // pm_usage names an operand only when there are more than the program takes.
 TEST(Library, UsageNamesOnlyAnExtraOperand) {
   const auto usage_after = [](std::vector<std::string> args) {
-    init(std::move(args), [] { pm_usage(lumaro_program.synopsis); });
+    init(std::move(args), [] { pm_usage(grayface_identity.synopsis); });
   };
   const std::string usage = "usage: grayface \\[pgmfile\\]\nTry 'grayface --help'";
   EXPECT_EXIT(usage_after({"grayface", "a.pgm"}), testing::ExitedWithCode(1), "^" + usage);

@@ -146,9 +146,7 @@ TEST_P(Refuses, WithMessage) {
 
 const std::string kBadMagic =
     "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with ";
-const std::string kToPgm = "e.g. convert IMAGE -colorspace Gray -depth 8 pgm:-";
-const std::string kConvertFirst =
-    ", not a PBM, PGM or PAM graymap: convert it to PGM first, " + kToPgm;
+const std::string kConvertFirst = ", not a PBM, PGM or PAM graymap";
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, Refuses,
@@ -159,14 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"one_byte", "P", ReadError::premature_end,
                 "premature end of file in the magic number"},
         Refused{"plain_color", "P3 1 1 255 1 2 3", ReadError::color_image,
-                "a color image (plain PPM, P3): write it as PGM instead, " + kToPgm},
+                "a color image (plain PPM, P3)"},
         Refused{"raw_color", "P6 1 1 255\nabc", ReadError::color_image,
-                "a color image (raw PPM, P6): write it as PGM instead, " + kToPgm},
+                "a color image (raw PPM, P6)"},
         Refused{"pam_color", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc",
                 ReadError::color_image,
                 "a color image or one with alpha (PAM with DEPTH 3; ImageMagick's pam: writes "
-                "even gray pictures so): write it as PGM instead, " +
-                    kToPgm},
+                "even gray pictures so)"},
         Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, ReadError::bad_magic,
                 "a PNG image" + kConvertFirst},
         Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, ReadError::bad_magic,

@@ -12,6 +12,15 @@
 #include <cstdint>
 #include <cstdio>
 
+// Only the operations below leave a shared build of the library.
+#if defined(_WIN32) && defined(LUMARO_BUILDING_DLL)
+#define LUMARO_API __declspec(dllexport)
+#elif defined(__GNUC__) && !defined(_WIN32)
+#define LUMARO_API __attribute__((visibility("default")))
+#else
+#define LUMARO_API
+#endif
+
 #if defined(__MINGW32__)
 // The library formats with MinGW's C99 printf (__USE_MINGW_ANSI_STDIO), not msvcrt's.
 #define LUMARO_PRINTF_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
@@ -21,8 +30,10 @@
 #define LUMARO_PRINTF_FORMAT(fmt, args)
 #endif
 
-// What the program built on the library says of itself in its reports, help
-// and version. The program defines lumaro_program, once.
+extern "C" {
+
+// What a program built on the library says of itself in its reports, help
+// and version. Every field may be null: what it would add is left out.
 struct lumaro_program_identity {
   const char* name;      // in reports, when argv[0] gives none
   const char* version;   // --version's first line: "<name> <version>"
@@ -35,13 +46,19 @@ struct lumaro_program_identity {
   // A line added after each report the program makes itself (pm_error).
   const char* error_advice;
   // Where a run is given more operands than the synopsis allows: the most it
-  // takes, and a line on how to do what was meant (one run a file, say).
+  // takes (negative: no limit the library knows), and a line on how to do
+  // what was meant (one run a file, say).
   int max_operands;
   const char* many_operands;
   const char* copyright;  // --version's copyright line
   const char* license;    // --version's license line
 };
-extern const lumaro_program_identity lumaro_program;
+
+// Makes the library speak for the program: called once, before pgm_init
+// (a static initialiser of the program's serves). The identity must live to
+// the end of the process. Until it is called the library speaks as a program
+// with no more to say than its name, argv[0].
+LUMARO_API void lumaro_set_program(const lumaro_program_identity* identity);
 
 // Records the program name (argv[0] without its directories) and takes the
 // library's own options out of the argument vector: -h/--help (and /? on
@@ -54,15 +71,15 @@ extern const lumaro_program_identity lumaro_program;
 // It also arranges for standard output to be checked when the process
 // exits: if anything written there was lost, the exit reports why (the
 // reason the first failed write left) and the status becomes 1.
-void pgm_init(int* argc, char* argv[]);
+LUMARO_API void pgm_init(int* argc, char* argv[]);
 
 // Opens a file for binary reading; "-" means standard input.
-FILE* pm_openr(const char* name);
+LUMARO_API FILE* pm_openr(const char* name);
 
 // Reports the first operand beyond the program's max_operands, if any,
 // then "usage: <program> <synopsis>", the program's many_operands line and
 // where help is, and exits 1.
-[[noreturn]] void pm_usage(const char* synopsis);
+[[noreturn]] LUMARO_API void pm_usage(const char* synopsis);
 
 // Reads the first image of the stream completely. Returns `rows` row
 // pointers, top row first, each to `cols` samples within 0 ... maxval.
@@ -70,20 +87,22 @@ FILE* pm_openr(const char* name);
 // library; it cannot be freed row by row either, as rows share blocks, so a
 // program reads its image once and leaves the memory to the end of the
 // process. Later reports from pm_error name this input.
-uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval);
+LUMARO_API uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval);
 
 // Closes a stream from pm_openr; standard input is left open.
-void pm_close(FILE* file);
+LUMARO_API void pm_close(FILE* file);
 
 // The smallest n with maxval <= 2^n - 1.
-int pm_maxvaltobits(uint32_t maxval);
+LUMARO_API int pm_maxvaltobits(uint32_t maxval);
 
 // Reports the printf-style message, after the name of the input that
 // pgm_readpgm read if it has, then the program's error_advice line, and
 // exits 1.
-[[noreturn]] void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
+[[noreturn]] LUMARO_API void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
 
 // 2^bits - 1, for bits 0 to 32.
-uint32_t pm_bitstomaxval(int bits);
+LUMARO_API uint32_t pm_bitstomaxval(int bits);
+
+}  // extern "C"
 
 #endif

@@ -12,6 +12,8 @@
 
 #include "byte_source.h"
 #include "pnm_reader.h"
+#include "program.h"
+#include "quoting.h"
 #include "reports.h"
 
 namespace {
@@ -28,6 +30,21 @@ std::string describe_input(FILE* file) {
     if (entry.first == file) return lumaro::quoted(entry.second);
   }
   return file == stdin ? "standard input" : "input";
+}
+
+// A refusal as the program's user reads it: what the reader saw, and for a
+// picture of another kind how to make a graymap of it, with the program's
+// own command where it gave one.
+std::string refusal(const lumaro::ReadStatus& status) {
+  std::string text = status.message;
+  switch (status.foreign) {
+    case lumaro::Foreign::no: return text;
+    case lumaro::Foreign::other_kind: text += ": convert it to PGM first"; break;
+    case lumaro::Foreign::color: text += ": write it as PGM instead"; break;
+  }
+  const char* const command = lumaro::program().make_graymap;
+  if (*command != '\0') text += std::string(", e.g. ") + command;
+  return text;
 }
 
 [[noreturn]] void cannot_open(const char* name, int error) {
@@ -78,7 +95,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     lumaro::set_input_name(name);
     lumaro::ByteSource in(file);
     const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
-    if (!status.ok()) lumaro::fail(name + ": " + status.message);
+    if (!status.ok()) lumaro::fail(name + ": " + refusal(status));
     if (!status.warning.empty()) lumaro::warn(name + ": warning: " + status.warning);
     array = image.samples.release();
   } catch (const std::bad_alloc&) {

@@ -6,33 +6,41 @@
 #include <string_view>
 
 #include "lumaro.h"
+#include "program.h"
+#include "quoting.h"
 #include "reports.h"
+#include "standard_streams.h"
 
 namespace {
 
 void print_help() {
-  const char* const name = lumaro::program_name().c_str();
-  std::printf("usage: %s %s\n\n%s\n\noptions:\n", name, lumaro_program.synopsis,
-              lumaro_program.about);
+  const lumaro::Program& program = lumaro::program();
+  std::printf("usage: %s %s\n\n", lumaro::program_name().c_str(), program.synopsis);
+  if (*program.about != '\0') std::printf("%s\n\n", program.about);
   std::printf(
+      "options:\n"
       "  -h, --help     show this help and exit\n"
 #ifdef _WIN32
       "  /?             the same\n"
 #endif
       "      --version  show the version and exit\n"
       "  --             end of options: a later argument starting with '-' is a file\n"
-      "Long options may be shortened to any prefix that names only one.\n"
-      "\n%s\n",
-      lumaro_program.more);
+      "Long options may be shortened to any prefix that names only one.\n");
+  if (*program.more != '\0') std::printf("\n%s\n", program.more);
 }
 
 void print_version() {
-  std::printf(
-      "%s %s\n%s\n%s\n"
-      "This is free software: you are free to change and redistribute it.\n"
-      "There is NO WARRANTY, to the extent permitted by law.\n",
-      lumaro::program_name().c_str(), lumaro_program.version, lumaro_program.copyright,
-      lumaro_program.license);
+  const lumaro::Program& program = lumaro::program();
+  std::printf("%s%s%s\n", lumaro::program_name().c_str(), *program.version != '\0' ? " " : "",
+              program.version);
+  if (*program.copyright != '\0') std::printf("%s\n", program.copyright);
+  if (*program.license != '\0') {
+    std::printf(
+        "%s\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n",
+        program.license);
+  }
 }
 
 struct LongOption {

@@ -31,7 +31,7 @@
 #include <string_view>
 
 #include "byte_classes.h"
-#include "lumaro.h"
+#include "lumaro.h"  // the printf format attribute
 #include "plain_scan.h"
 
 namespace lumaro {
@@ -167,7 +167,7 @@ class Reader {
 
  private:
   bool fail(ReadError error, std::string message) {
-    status_ = ReadStatus{error, std::move(message), {}};
+    status_ = ReadStatus{error, std::move(message), Foreign::no, {}};
     return false;
   }
   bool fail_at_end(const std::string& place);
@@ -312,9 +312,9 @@ bool Reader::not_a_graymap() {
     kind = "a WebP image";
   }
   if (kind != nullptr) {
-    return fail(ReadError::bad_magic,
-                format("%s, not a PBM, PGM or PAM graymap: convert it to PGM first, e.g. %s", kind,
-                       lumaro_program.make_graymap));
+    fail(ReadError::bad_magic, format("%s, not a PBM, PGM or PAM graymap", kind));
+    status_.foreign = Foreign::other_kind;
+    return false;
   }
   std::string bytes = describe(static_cast<uint8_t>(start[0]));
   if (start.size() > 1) bytes += " " + describe(static_cast<uint8_t>(start[1]));
@@ -342,9 +342,10 @@ bool Reader::magic(Header& header) {
       break;
     case '3':
     case '6':
-      return fail(ReadError::color_image,
-                  format("a color image (%s PPM, P%c): write it as PGM instead, e.g. %s",
-                         second == '3' ? "plain" : "raw", second, lumaro_program.make_graymap));
+      fail(ReadError::color_image,
+           format("a color image (%s PPM, P%c)", second == '3' ? "plain" : "raw", second));
+      status_.foreign = Foreign::color;
+      return false;
     case kEnd: return fail_at_end("in the magic number");
     default: return not_a_graymap();
   }
@@ -447,10 +448,12 @@ bool Reader::check_header(const Header& header) {
   if (header.pam) {
     if (header.depth == 0) return fail(ReadError::bad_header, "PAM header: DEPTH 0");
     if (header.depth > 1) {
-      return fail(ReadError::color_image,
-                  format("a color image or one with alpha (PAM with DEPTH %u; ImageMagick's "
-                         "pam: writes even gray pictures so): write it as PGM instead, e.g. %s",
-                         header.depth, lumaro_program.make_graymap));
+      fail(ReadError::color_image,
+           format("a color image or one with alpha (PAM with DEPTH %u; ImageMagick's "
+                  "pam: writes even gray pictures so)",
+                  header.depth));
+      status_.foreign = Foreign::color;
+      return false;
     }
     const std::string& type = header.tuple_type;
     if (!type.empty() && type != "GRAYSCALE" && type != "BLACKANDWHITE") {
@@ -667,7 +670,7 @@ ReadStatus read_graymap(ByteSource& in, Graymap& image) {
     return Reader(in, image).run();
   } catch (const std::bad_alloc&) {
     clear(image);
-    return ReadStatus{ReadError::out_of_memory, "out of memory", {}};
+    return ReadStatus{ReadError::out_of_memory, "out of memory", Foreign::no, {}};
   }
 }
 

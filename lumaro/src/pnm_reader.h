@@ -33,9 +33,14 @@ enum class ReadError {
   out_of_memory,
 };
 
+// A refused input that is a picture of a kind the reader does not take:
+// its caller may say how to make a graymap of it.
+enum class Foreign { no, other_kind, color };
+
 struct ReadStatus {
   ReadError error = ReadError::none;
   std::string message;  // what is wrong, without naming the input
+  Foreign foreign = Foreign::no;
   std::string warning;  // of an image read: what may be wrong, e.g. what follows it
   bool ok() const { return error == ReadError::none; }
 };

@@ -1,0 +1,9 @@
+// What grayface says of itself, registered with the graymap library.
+#ifndef GRAYFACE_PROGRAM_IDENTITY_H
+#define GRAYFACE_PROGRAM_IDENTITY_H
+
+#include "lumaro.h"
+
+extern const lumaro_program_identity grayface_identity;
+
+#endif
