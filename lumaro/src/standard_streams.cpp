@@ -7,6 +7,18 @@
 
 #include "program.h"
 
+// The sanitizers write their reports after the exit handlers have run.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMARO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define LUMARO_SANITIZED 1
+#endif
+#endif
+#ifndef LUMARO_SANITIZED
+#define LUMARO_SANITIZED 0
+#endif
+
 namespace lumaro {
 
 namespace {
@@ -43,7 +55,12 @@ void check_standard_streams_at_exit() {
   // A report that could not be written still changes the status; it is the
   // last thing written, so there is nowhere left to say so.
   const bool error_failed = std::ferror(stderr) != 0;
-  const bool error_lost = close_reason(stderr) != 0 || error_failed;
+  bool error_lost = error_failed;
+  if (LUMARO_SANITIZED) {
+    error_lost = std::fflush(stderr) != 0 || error_lost;
+  } else {
+    error_lost = close_reason(stderr) != 0 || error_lost;
+  }
   // Already exiting: end now, with the failure's status.
   if (error != 0 || error_lost) std::_Exit(EXIT_FAILURE);
 }

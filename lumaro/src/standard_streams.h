@@ -6,7 +6,8 @@ namespace lumaro {
 
 // Checks standard output and standard error at exit (pgm_init arranges it):
 // a loss is reported and makes the status 1. Both are closed, as a failure
-// may show only then.
+// may show only then; standard error stays open in a sanitizer build, whose
+// reports come after the exit handlers.
 void watch_standard_output();
 // The reason output to standard output was lost, as an errno value; 0 when
 // nothing was, and then standard output is flushed and closed. A stream that
