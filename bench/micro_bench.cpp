@@ -49,7 +49,7 @@ void read(benchmark::State& state, const char* magic) {
     lumaro::ByteSource in(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     lumaro::Graymap image;
     const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
-    if (!status.ok()) state.SkipWithError(status.message.c_str());
+    if (!status.ok()) state.SkipWithError(status.error.c_str());
     benchmark::DoNotOptimize(image.samples.row(0));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);

@@ -33,14 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumaro::ByteSource trickle(data, size, 1);
   lumaro::Graymap careful;
   const lumaro::ReadStatus careful_status = lumaro::read_graymap(trickle, careful);
-  if (careful_status.error != status.error || careful_status.message != status.message) {
+  if (careful_status.error != status.error || careful_status.foreign != status.foreign) {
     std::abort();
   }
-
-  if (!status.ok()) {
-    if (status.message.empty()) std::abort();
-    return 0;
-  }
+  if (!status.ok()) return 0;
   if (!same_samples(image, careful)) std::abort();
   if (image.maxval < 1 || image.maxval > lumaro::kMaxMaxval) std::abort();
   if (image.cols > lumaro::kMaxDimension || image.rows > lumaro::kMaxDimension) std::abort();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ namespace {
 
 using lumaro::ByteSource;
 using lumaro::Graymap;
-using lumaro::ReadError;
 using lumaro::ReadStatus;
+
+// Sizes that reach past the reader's steps, whatever their size: a row past
+// one chunk, and a picture of rows kWide long past one storage block.
+constexpr uint32_t kPastAChunk = lumaro::kChunkSamples + 5;
+constexpr uint32_t kWide = 1100;
+constexpr uint32_t kTwoBlocksOfRows = lumaro::kBlockSamples / kWide + 50;
 
 struct Reading {
   ReadStatus status;
@@ -75,8 +81,8 @@ struct Case {
   std::string name;
   std::string input;
   std::optional<Picture> holds;  // what an accepted file holds
-  ReadError error = ReadError::none;
-  std::string message;  // a refusal's exact words, where known
+  std::string message;           // a refusal's exact words, or a pattern of them
+  bool pattern = false;
 };
 
 std::string at(uint32_t row, uint32_t col) {
@@ -88,16 +94,17 @@ std::vector<Case> cases() {
   std::vector<Case> list;
   auto accepted = [&](const char* name, uint32_t cols, uint32_t rows, uint32_t maxval, Form form) {
     const Picture p = make.picture(cols, rows, maxval);
-    list.push_back(Case{name, make.encode(p, form), p, ReadError::none, ""});
+    list.push_back(Case{name, make.encode(p, form), p, "", false});
   };
   // One sample above maxval where only the whole, fast read reaches it.
   auto above_maxval = [&](const char* name, uint32_t cols, uint32_t rows, uint32_t maxval,
                           Form form, uint32_t row, uint32_t col, uint32_t value) {
     Picture p = make.picture(cols, rows, maxval);
     p.samples[size_t{row} * cols + col] = value;
-    list.push_back(Case{name, make.encode(p, form), std::nullopt, ReadError::sample_above_maxval,
+    list.push_back(Case{name, make.encode(p, form), std::nullopt,
                         "sample " + std::to_string(value) + " at " + at(row, col) +
-                            " is above maxval " + std::to_string(maxval)});
+                            " is above maxval " + std::to_string(maxval),
+                        false});
   };
 
   accepted("plain_gray_8_bit", 300, 300, 255, Form::plain_gray);
@@ -107,27 +114,33 @@ std::vector<Case> cases() {
   above_maxval("plain_five_digits_above_maxval", 300, 300, 65534, Form::plain_gray, 299, 299,
                65535);
   accepted("plain_bits", 1000, 90, 1, Form::plain_bits);
-  accepted("raw_gray_two_storage_blocks", 1100, 1000, 255, Form::raw_gray);
-  above_maxval("raw_above_maxval_last", 1100, 1000, 200, Form::raw_gray, 999, 1099, 201);
-  accepted("raw_gray_16_bit_past_a_chunk", 70001, 3, 65535, Form::raw_gray);
-  above_maxval("raw_16_bit_above_maxval", 70001, 3, 1000, Form::raw_gray, 2, 69999, 1001);
-  accepted("raw_bits_past_a_chunk", 70001, 3, 1, Form::raw_bits);
+  accepted("raw_gray_two_storage_blocks", kWide, kTwoBlocksOfRows, 255, Form::raw_gray);
+  above_maxval("raw_above_maxval_last", kWide, kTwoBlocksOfRows, 200, Form::raw_gray,
+               kTwoBlocksOfRows - 1, kWide - 1, 201);
+  accepted("raw_gray_16_bit_past_a_chunk", kPastAChunk, 3, 65535, Form::raw_gray);
+  above_maxval("raw_16_bit_above_maxval", kPastAChunk, 3, 1000, Form::raw_gray, 2, kPastAChunk - 2,
+               1001);
+  accepted("raw_bits_past_a_chunk", kPastAChunk, 3, 1, Form::raw_bits);
   accepted("raw_bits_narrow", 13, 50, 1, Form::raw_bits);
   accepted("pam_16_bit", 500, 300, 300, Form::pam);
 
   // Damage: cut short, and a letter in a plain raster.
-  const Picture p = make.picture(1100, 1000, 255);
+  const Picture p = make.picture(kWide, kTwoBlocksOfRows, 255);
   const std::string raw = make.encode(p, Form::raw_gray);
   const size_t raster_start = raw.size() - p.samples.size();
-  const uint32_t kept = 1000 * 1100 - 5000;
+  const uint32_t kept = kWide * kTwoBlocksOfRows - 5000;
   list.push_back(Case{"raw_cut_short", raw.substr(0, raster_start + kept), std::nullopt,
-                      ReadError::premature_end,
-                      "premature end of file at " + at(kept / 1100, kept % 1100)});
+                      "premature end of file at " + at(kept / kWide, kept % kWide), false});
+  // Where a plain sample breaks depends on the random picture: the words
+  // and the form of the place are known.
   std::string plain = list[0].input;
   plain[plain.size() - 1000] = 'x';
-  list.push_back(Case{"plain_letter_late", plain, std::nullopt, ReadError::bad_sample, ""});
+  list.push_back(Case{"plain_letter_late", plain, std::nullopt,
+                      "(expected a decimal number at row [0-9]+, column [0-9]+, found 'x'|"
+                      "unexpected 'x' after the sample at row [0-9]+, column [0-9]+)",
+                      true});
   list.push_back(Case{"plain_cut_short", list[1].input.substr(0, list[1].input.size() - 3000),
-                      std::nullopt, ReadError::premature_end, ""});
+                      std::nullopt, "premature end of file at row [0-9]+, column [0-9]+", true});
   return list;
 }
 
@@ -139,16 +152,18 @@ TEST(FastPaths, ReadAsTheCarefulTwinReads) {
       SCOPED_TRACE(kSourceNames[static_cast<int>(source)]);
       const Reading reading = read_from(c.input, source);
       if (c.holds) {
-        ASSERT_TRUE(reading.status.ok()) << reading.status.message;
+        ASSERT_TRUE(reading.status.ok()) << reading.status.error;
         EXPECT_EQ(reading.cols, c.holds->cols);
         EXPECT_EQ(reading.rows, c.holds->rows);
         EXPECT_EQ(reading.maxval, c.holds->maxval);
         EXPECT_TRUE(reading.samples == c.holds->samples) << "samples differ";
       } else {
         EXPECT_FALSE(reading.status.ok());
-        EXPECT_EQ(reading.status.error, c.error);
-        if (!c.message.empty()) {
-          EXPECT_EQ(reading.status.message, c.message);
+        if (c.pattern) {
+          EXPECT_TRUE(std::regex_match(reading.status.error, std::regex(c.message)))
+              << reading.status.error;
+        } else {
+          EXPECT_EQ(reading.status.error, c.message);
         }
       }
       if (!first) {
@@ -156,7 +171,6 @@ TEST(FastPaths, ReadAsTheCarefulTwinReads) {
         continue;
       }
       EXPECT_EQ(reading.status.error, first->status.error);
-      EXPECT_EQ(reading.status.message, first->status.message);
       EXPECT_TRUE(reading.samples == first->samples) << "samples differ from the whole read's";
     }
   }
@@ -176,8 +190,8 @@ TEST(FastPaths, WholeConversionThroughTheLibrary) {
     Form form;
   };
   for (const Shape s :
-       {Shape{1100, 1000, 200, Form::raw_gray}, Shape{3, 400000, 255, Form::raw_gray},
-        Shape{70001, 3, 1, Form::raw_bits}, Shape{300, 300, 100, Form::plain_gray},
+       {Shape{kWide, kTwoBlocksOfRows, 200, Form::raw_gray}, Shape{3, 400000, 255, Form::raw_gray},
+        Shape{kPastAChunk, 3, 1, Form::raw_bits}, Shape{300, 300, 100, Form::plain_gray},
         Shape{1001, 7, 5, Form::plain_gray}}) {
     SCOPED_TRACE(testing::Message() << s.cols << " x " << s.rows << " maxval " << s.maxval);
     const Picture p = make.picture(s.cols, s.rows, s.maxval);

@@ -14,7 +14,6 @@ namespace {
 
 using lumaro::ByteSource;
 using lumaro::Graymap;
-using lumaro::ReadError;
 using lumaro::ReadStatus;
 using namespace std::string_literals;  // "..."s keeps NUL bytes
 
@@ -44,6 +43,14 @@ std::vector<uint32_t> all_samples(const Graymap& image) {
   return samples;
 }
 
+// A one-row raw graymap of exactly `size` bytes, header and samples.
+std::string raw_row_of_size(size_t size) {
+  for (size_t cols = size;; --cols) {
+    const std::string header = "P5 " + std::to_string(cols) + " 1 255\n";
+    if (header.size() + cols == size) return header + std::string(cols, '\x01');
+  }
+}
+
 struct Accepted {
   const char* name;
   std::string input;
@@ -59,7 +66,7 @@ TEST_P(Accepts, ReadsShapeAndSamples) {
   const Accepted& c = GetParam();
   Graymap image;
   const ReadStatus status = read_bytes(c.input, image);
-  ASSERT_TRUE(status.ok()) << status.message;
+  ASSERT_TRUE(status.ok()) << status.error;
   EXPECT_EQ(image.cols, c.cols);
   EXPECT_EQ(image.rows, c.rows);
   EXPECT_EQ(image.maxval, c.maxval);
@@ -126,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct Refused {
   const char* name;
   std::string input;
-  ReadError error;
   std::string message;
+  lumaro::Foreign foreign = lumaro::Foreign::no;  // a picture of another kind, or in color
 };
 
 void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
@@ -138,8 +145,8 @@ TEST_P(Refuses, WithMessage) {
   const Refused& c = GetParam();
   Graymap image;
   const ReadStatus status = read_bytes(c.input, image);
-  EXPECT_EQ(status.error, c.error) << status.message;
-  EXPECT_EQ(status.message, c.message);
+  EXPECT_EQ(status.error, c.message);
+  EXPECT_EQ(status.foreign, c.foreign);
   EXPECT_EQ(image.cols + image.rows + image.maxval + image.samples.filled(), 0u)
       << "a refused input left an image behind";
 }
@@ -151,180 +158,155 @@ const std::string kConvertFirst = ", not a PBM, PGM or PAM graymap";
 INSTANTIATE_TEST_SUITE_P(
     Reader, Refuses,
     testing::Values(
-        Refused{"empty", "", ReadError::empty_input, "empty input: no image in it"},
-        Refused{"unknown_magic", "P9 1 1 1\n", ReadError::bad_magic, kBadMagic + "'P' '9'"},
-        Refused{"binary_magic", "\x89PNG", ReadError::bad_magic, kBadMagic + "byte 0x89 'P'"},
-        Refused{"one_byte", "P", ReadError::premature_end,
-                "premature end of file in the magic number"},
-        Refused{"plain_color", "P3 1 1 255 1 2 3", ReadError::color_image,
-                "a color image (plain PPM, P3)"},
-        Refused{"raw_color", "P6 1 1 255\nabc", ReadError::color_image,
-                "a color image (raw PPM, P6)"},
+        Refused{"empty", "", "empty input: no image in it"},
+        Refused{"unknown_magic", "P9 1 1 1\n", kBadMagic + "'P' '9'"},
+        Refused{"binary_magic", "\x89PNG", kBadMagic + "byte 0x89 'P'"},
+        Refused{"one_byte", "P", "premature end of file in the magic number"},
+        Refused{"plain_color", "P3 1 1 255 1 2 3", "a color image (plain PPM, P3)",
+                lumaro::Foreign::color},
+        Refused{"raw_color", "P6 1 1 255\nabc", "a color image (raw PPM, P6)",
+                lumaro::Foreign::color},
         Refused{"pam_color", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc",
-                ReadError::color_image,
                 "a color image or one with alpha (PAM with DEPTH 3; ImageMagick's pam: writes "
-                "even gray pictures so)"},
-        Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, ReadError::bad_magic,
-                "a PNG image" + kConvertFirst},
-        Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, ReadError::bad_magic,
-                "a JPEG image" + kConvertFirst},
-        Refused{"gif", "GIF89a\x01\0"s, ReadError::bad_magic, "a GIF image" + kConvertFirst},
-        Refused{"tiff_little_endian", "II*\0\x08\0\0\0"s, ReadError::bad_magic,
-                "a TIFF image" + kConvertFirst},
-        Refused{"tiff_big_endian", "MM\0*\0\0\0\x08"s, ReadError::bad_magic,
-                "a TIFF image" + kConvertFirst},
-        Refused{"bmp", "BM\x36\x10\0\0"s, ReadError::bad_magic, "a BMP image" + kConvertFirst},
-        Refused{"webp", "RIFF\x24\0\0\0WEBPVP8 "s, ReadError::bad_magic,
-                "a WebP image" + kConvertFirst},
-        Refused{"riff_but_not_webp", "RIFF\x24\0\0\0WAVEfmt "s, ReadError::bad_magic,
-                kBadMagic + "'R' 'I'"},
-        Refused{"facesaver_text", "FirstName: \nLastName: \n", ReadError::bad_magic,
+                "even gray pictures so)",
+                lumaro::Foreign::color},
+        Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, "a PNG image" + kConvertFirst,
+                lumaro::Foreign::other_kind},
+        Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, "a JPEG image" + kConvertFirst,
+                lumaro::Foreign::other_kind},
+        Refused{"gif", "GIF89a\x01\0"s, "a GIF image" + kConvertFirst, lumaro::Foreign::other_kind},
+        Refused{"tiff_little_endian", "II*\0\x08\0\0\0"s, "a TIFF image" + kConvertFirst,
+                lumaro::Foreign::other_kind},
+        Refused{"tiff_big_endian", "MM\0*\0\0\0\x08"s, "a TIFF image" + kConvertFirst,
+                lumaro::Foreign::other_kind},
+        Refused{"bmp", "BM\x36\x10\0\0"s, "a BMP image" + kConvertFirst,
+                lumaro::Foreign::other_kind},
+        Refused{"webp", "RIFF\x24\0\0\0WEBPVP8 "s, "a WebP image" + kConvertFirst,
+                lumaro::Foreign::other_kind},
+        Refused{"riff_but_not_webp", "RIFF\x24\0\0\0WAVEfmt "s, kBadMagic + "'R' 'I'"},
+        Refused{"facesaver_text", "FirstName: \nLastName: \n",
                 "FaceSaver text, not a graymap: it is converted already"},
-        Refused{"magic_run_on", "P53 2 255\n", ReadError::bad_header,
+        Refused{"magic_run_on", "P53 2 255\n",
                 "expected whitespace after the magic number, found '3'"},
-        Refused{"maxval_zero", "P5 3 2 0\n", ReadError::bad_maxval,
-                "maxval 0 is out of range (1 to 65535)"},
-        Refused{"maxval_65536", "P2 3 2 65536 ", ReadError::bad_maxval,
-                "maxval 65536 is out of range (1 to 65535)"},
-        Refused{"negative_width", "P2 -3 2 255", ReadError::bad_header,
-                "width: expected a decimal number, found '-'"},
-        Refused{"signed_height", "P2 3 +2 255", ReadError::bad_header,
-                "height: expected a decimal number, found '+'"},
-        Refused{"width_of_32_bits", "P5 4294967295 1 255\n", ReadError::too_large,
+        Refused{"maxval_zero", "P5 3 2 0\n", "maxval 0 is out of range (1 to 65535)"},
+        Refused{"maxval_65536", "P2 3 2 65536 ", "maxval 65536 is out of range (1 to 65535)"},
+        Refused{"negative_width", "P2 -3 2 255", "width: expected a decimal number, found '-'"},
+        Refused{"signed_height", "P2 3 +2 255", "height: expected a decimal number, found '+'"},
+        Refused{"width_of_32_bits", "P5 4294967295 1 255\n",
                 "width 4294967295 is above the limit of 268435455"},
-        Refused{"raw_maxval_run_on", "P5 1 1 9x", ReadError::bad_header,
+        Refused{"raw_maxval_run_on", "P5 1 1 9x",
                 "expected one whitespace byte after the maxval, found 'x'"},
         Refused{"raw_above_maxval_then_cut_short", "P5 2 2 9\n\x0a\x01",
-                ReadError::sample_above_maxval, "sample 10 at row 0, column 0 is above maxval 9"},
-        Refused{"twenty_digits", "P2 99999999999999999999 1 1", ReadError::bad_header,
-                "width: the number is too large"},
-        Refused{"two_to_the_32", "P2 1 4294967296 1", ReadError::bad_header,
-                "height: the number is too large"},
-        Refused{"two_to_the_31", "P5 2147483648 1 255\n", ReadError::too_large,
+                "sample 10 at row 0, column 0 is above maxval 9"},
+        Refused{"twenty_digits", "P2 99999999999999999999 1 1", "width: the number is too large"},
+        Refused{"two_to_the_32", "P2 1 4294967296 1", "height: the number is too large"},
+        Refused{"two_to_the_31", "P5 2147483648 1 255\n",
                 "width 2147483648 is above the limit of 268435455"},
-        Refused{"dimension_limit", "P5 1 268435456 255\n", ReadError::too_large,
+        Refused{"dimension_limit", "P5 1 268435456 255\n",
                 "height 268435456 is above the limit of 268435455"},
-        Refused{"letter_in_number", "P2 3x 2 255", ReadError::bad_header,
-                "width: unexpected 'x' after the digits"},
-        Refused{"nul_in_header", "P5 3\0 2 255\n"s, ReadError::bad_header,
-                "width: unexpected byte 0x00 after the digits"},
-        Refused{"comment_after_raw_maxval", "P5 1 1 255#c\nx", ReadError::bad_header,
+        Refused{"letter_in_number", "P2 3x 2 255", "width: unexpected 'x' after the digits"},
+        Refused{"nul_in_header", "P5 3\0 2 255\n"s, "width: unexpected byte 0x00 after the digits"},
+        Refused{"comment_after_raw_maxval", "P5 1 1 255#c\nx",
                 "expected one whitespace byte after the maxval, found '#'"},
-        Refused{"end_in_comment", "P2 3 2 # no end", ReadError::premature_end,
-                "premature end of file in the header"},
-        Refused{"end_in_number", "P5 3 2 25", ReadError::premature_end,
-                "premature end of file in the header"},
-        Refused{"raw_raster_short", "P5 3 2 255\n12345", ReadError::premature_end,
+        Refused{"end_in_comment", "P2 3 2 # no end", "premature end of file in the header"},
+        Refused{"end_in_number", "P5 3 2 25", "premature end of file in the header"},
+        Refused{"raw_raster_short", "P5 3 2 255\n12345",
                 "premature end of file at row 1, column 2"},
-        Refused{"raw_two_byte_sample_cut", "P5 1 1 300\n\x01", ReadError::premature_end,
+        Refused{"raw_two_byte_sample_cut", "P5 1 1 300\n\x01",
                 "premature end of file at row 0, column 0"},
-        Refused{"raw_bitmap_short", "P4 9 2\n\xff\xff\xff", ReadError::premature_end,
+        Refused{"raw_bitmap_short", "P4 9 2\n\xff\xff\xff",
                 "premature end of file at row 1, column 8"},
-        Refused{"plain_raster_short", "P2 2 2 9 1 2 3", ReadError::premature_end,
-                "premature end of file at row 1, column 1"},
-        Refused{"letter_in_plain_raster", "P2 3 1 9 1 a 3", ReadError::bad_sample,
+        Refused{"plain_raster_short", "P2 2 2 9 1 2 3", "premature end of file at row 1, column 1"},
+        Refused{"letter_in_plain_raster", "P2 3 1 9 1 a 3",
                 "expected a decimal number at row 0, column 1, found 'a'"},
-        Refused{"letter_after_plain_sample", "P2 3 1 9 1 2x 3", ReadError::bad_sample,
+        Refused{"letter_after_plain_sample", "P2 3 1 9 1 2x 3",
                 "unexpected 'x' after the sample at row 0, column 1"},
-        Refused{"plain_bitmap_digit_2", "P1 2 1 02", ReadError::bad_sample,
+        Refused{"plain_bitmap_digit_2", "P1 2 1 02",
                 "expected '0' or '1' at row 0, column 1, found '2'"},
-        Refused{"plain_sample_above_maxval", "P2 2 1 9 1 10", ReadError::sample_above_maxval,
+        Refused{"plain_sample_above_maxval", "P2 2 1 9 1 10",
                 "sample 10 at row 0, column 1 is above maxval 9"},
-        Refused{"plain_sample_huge", "P2 1 1 9 99999999999999", ReadError::sample_above_maxval,
+        Refused{"plain_sample_huge", "P2 1 1 9 99999999999999",
                 "sample at row 0, column 0 is above maxval 9"},
         Refused{"raw_sample_above_maxval", "P5 3 1 100\n\x05\x64\x65",
-                ReadError::sample_above_maxval,
                 "sample 101 at row 0, column 2 is above maxval 100"},
         Refused{"raw_two_byte_sample_above_maxval", "P5 1 1 300\n\x01\x2d",
-                ReadError::sample_above_maxval,
                 "sample 301 at row 0, column 0 is above maxval 300"},
         Refused{"pam_sample_above_maxval", kPam + "ENDHDR\n\x03\x0a",
-                ReadError::sample_above_maxval, "sample 10 at row 0, column 1 is above maxval 9"},
+                "sample 10 at row 0, column 1 is above maxval 9"},
         Refused{"pam_missing_line", "P7\nWIDTH 1\nDEPTH 1\nMAXVAL 9\nENDHDR\n\x01",
-                ReadError::bad_header, "PAM header: no HEIGHT line"},
-        Refused{"pam_repeated_line", kPam + "WIDTH 2\nENDHDR\n\x01\x02", ReadError::bad_header,
+                "PAM header: no HEIGHT line"},
+        Refused{"pam_repeated_line", kPam + "WIDTH 2\nENDHDR\n\x01\x02",
                 "PAM header: WIDTH given twice"},
-        Refused{"pam_unknown_keyword", kPam + "COLOR\x01 1\nENDHDR\n", ReadError::bad_header,
+        Refused{"pam_unknown_keyword", kPam + "COLOR\x01 1\nENDHDR\n",
                 "PAM header: unknown keyword 'COLOR?'"},
-        Refused{"pam_value_on_next_line", "P7\nWIDTH\n2\n", ReadError::bad_header,
+        Refused{"pam_value_on_next_line", "P7\nWIDTH\n2\n",
                 "WIDTH: expected a decimal number, found the end of the line"},
-        Refused{"pam_rgb_tuple", kPam + "TUPLTYPE RGB\nENDHDR\n\x01\x02", ReadError::bad_header,
+        Refused{"pam_rgb_tuple", kPam + "TUPLTYPE RGB\nENDHDR\n\x01\x02",
                 "PAM header: tuple type 'RGB' is not gray (GRAYSCALE or BLACKANDWHITE)"},
         // The tuple type is decided from the whole line, wherever it is cut.
         Refused{"pam_tuple_type_with_inner_spaces",
                 kPam + "TUPLTYPE GRAYSCALE" + std::string(20, ' ') + "_ALPHA \nENDHDR\n\x01\x02",
-                ReadError::bad_header,
                 "PAM header: tuple type 'GRAYSCALE" + std::string(20, ' ') +
                     "_ALPHA' is not gray (GRAYSCALE or BLACKANDWHITE)"},
         Refused{"pam_tuple_type_past_the_limit",
                 kPam + "TUPLTYPE GRAYSCALE" + std::string(250, ' ') + "_ALPHA\nENDHDR\n\x01\x02",
-                ReadError::bad_header, "PAM header: tuple type longer than 255 bytes"},
+                "PAM header: tuple type longer than 255 bytes"},
         Refused{"pam_tuple_types_joined_up_to_the_limit",
                 kPam + "TUPLTYPE \nTUPLTYPE " + std::string(200, 'G') + "\nTUPLTYPE " +
                     std::string(54, 'G') + "\nENDHDR\n\x01\x02",
-                ReadError::bad_header,
                 "PAM header: tuple type '" + std::string(200, 'G') + " " + std::string(54, 'G') +
                     "' is not gray (GRAYSCALE or BLACKANDWHITE)"},
         Refused{"pam_tuple_types_joined_past_the_limit",
                 kPam + "TUPLTYPE " + std::string(200, 'G') + "\nTUPLTYPE " + std::string(55, 'G') +
                     "\nENDHDR\n\x01\x02",
-                ReadError::bad_header, "PAM header: tuple type longer than 255 bytes"},
-        Refused{"starts_with_a_space", " P5 1 1 255\n\x01", ReadError::bad_magic,
-                kBadMagic + "a space 'P'"},
-        Refused{"delete_after_magic", "P5\x7f", ReadError::bad_header,
+                "PAM header: tuple type longer than 255 bytes"},
+        Refused{"starts_with_a_space", " P5 1 1 255\n\x01", kBadMagic + "a space 'P'"},
+        Refused{"delete_after_magic", "P5\x7f",
                 "expected whitespace after the magic number, found byte 0x7f"},
-        Refused{"pam_cut_after_a_value", "P7\nWIDTH 2", ReadError::premature_end,
-                "premature end of file in the header"},
-        Refused{"pam_cut_before_a_value", "P7\nWIDTH ", ReadError::premature_end,
-                "premature end of file in the header"},
-        Refused{"pam_more_after_a_value", "P7\nWIDTH 2 x\n", ReadError::bad_header,
+        Refused{"pam_cut_after_a_value", "P7\nWIDTH 2", "premature end of file in the header"},
+        Refused{"pam_cut_before_a_value", "P7\nWIDTH ", "premature end of file in the header"},
+        Refused{"pam_more_after_a_value", "P7\nWIDTH 2 x\n",
                 "PAM header: unexpected 'x' after WIDTH"},
-        Refused{"magic_alone", "P5", ReadError::premature_end,
-                "premature end of file in the header"},
-        Refused{"pam_more_after_p7", "P7 x\nWIDTH 2\n", ReadError::bad_header,
-                "PAM header: unexpected 'x' after P7"},
+        Refused{"magic_alone", "P5", "premature end of file in the header"},
+        Refused{"pam_more_after_p7", "P7 x\nWIDTH 2\n", "PAM header: unexpected 'x' after P7"},
         Refused{"pam_tuple_type_of_two_lines", kPam + "TUPLTYPE GRAY\nTUPLTYPE S\nENDHDR\n\x01\x02",
-                ReadError::bad_header,
                 "PAM header: tuple type 'GRAY S' is not gray (GRAYSCALE or BLACKANDWHITE)"},
-        Refused{"plain_letter_on_the_first_of_two_rows", "P2 1 2 9\nx\n5\n", ReadError::bad_sample,
+        Refused{"plain_letter_on_the_first_of_two_rows", "P2 1 2 9\nx\n5\n",
                 "expected a decimal number at row 0, column 0, found 'x'"},
         // The first fault is the one reported, though rows follow it.
-        Refused{"plain_bitmap_cut_short", "P1 3 2\n1", ReadError::premature_end,
-                "premature end of file at row 0, column 1"},
-        Refused{"plain_bitmap_letter", "P1 2 2\n1x", ReadError::bad_sample,
+        Refused{"plain_bitmap_cut_short", "P1 3 2\n1", "premature end of file at row 0, column 1"},
+        Refused{"plain_bitmap_letter", "P1 2 2\n1x",
                 "expected '0' or '1' at row 0, column 1, found 'x'"},
-        Refused{"plain_cut_short", "P2 3 2 9\n1", ReadError::premature_end,
-                "premature end of file at row 0, column 1"},
-        Refused{"raw_cut_short", "P5 2 2 255\n\x01", ReadError::premature_end,
-                "premature end of file at row 0, column 1"},
-        Refused{"raw_bitmap_cut_short", "P4 16 2\n\xff", ReadError::premature_end,
+        Refused{"plain_cut_short", "P2 3 2 9\n1", "premature end of file at row 0, column 1"},
+        Refused{"raw_cut_short", "P5 2 2 255\n\x01", "premature end of file at row 0, column 1"},
+        Refused{"raw_bitmap_cut_short", "P4 16 2\n\xff",
                 "premature end of file at row 0, column 8"},
-        Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", ReadError::premature_end,
-                "premature end of file in the header"},
+        Refused{"pam_cut_in_a_keyword", "P7\nWIDTH 2\nHEI", "premature end of file in the header"},
         Refused{"pam_depth_zero", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 9\nENDHDR\n",
-                ReadError::bad_header, "PAM header: DEPTH 0"},
-        Refused{"pam_without_endhdr", kPam, ReadError::premature_end,
-                "premature end of file in the header"}),
+                "PAM header: DEPTH 0"},
+        Refused{"pam_without_endhdr", kPam, "premature end of file in the header"}),
     [](const testing::TestParamInfo<Refused>& test) { return test.param.name; });
 
 TEST(Reader, HugePromiseWithLittleDataIsRefusedAtOnce) {
   Graymap image;
   const ReadStatus status = read_bytes("P5 100000 100000 255\n" + std::string(80, 'x'), image);
-  EXPECT_EQ(status.error, ReadError::premature_end);
-  EXPECT_EQ(status.message, "premature end of file at row 0, column 80");
+  // A 32-bit machine cannot address 4 x 10^10 bytes: it says so first.
+  EXPECT_EQ(status.error, sizeof(void*) >= 8
+                              ? "premature end of file at row 0, column 80"
+                              : "100000 x 100000 samples are more than this machine can address");
 }
 
 TEST(Reader, ZeroWidthWithTheMostRowsHasNothingToRead) {
   // Once found by fuzzing: a loop over 2^28 empty rows.
   Graymap image;
   const ReadStatus status = read_bytes("P5 0 0268435455 56\nP2%255\nP6", image);
-  ASSERT_TRUE(status.ok()) << status.message;
+  ASSERT_TRUE(status.ok()) << status.error;
   EXPECT_EQ(image.rows, 268435455u);
   EXPECT_EQ(image.samples.filled(), 0u);
 }
 
 // What follows the image: only whitespace passes unremarked, and only the
-// first 4096 bytes after the image are looked at.
+// first kLookPastImage bytes after the image are looked at.
 TEST(Reader, WarnsOfWhatFollowsTheImage) {
   const std::string image = "P5 2 1 255\n\x01\x02";
   const std::string kAnother = "another image follows, and only the first is used";
@@ -332,8 +314,8 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
   const std::pair<std::string, std::string> cases[] = {
       {image, ""},
       {image + "\n\r\t ", ""},
-      {image + std::string(4095, ' ') + "x", kData},
-      {image + std::string(4096, ' ') + "x", ""},
+      {image + std::string(lumaro::kLookPastImage - 1, ' ') + "x", kData},
+      {image + std::string(lumaro::kLookPastImage, ' ') + "x", ""},
       {image + "\n" + image, kAnother},
       {image + "P", kData},
       {image + "P8", kData},
@@ -352,16 +334,16 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
     SCOPED_TRACE(testing::PrintToString(input.substr(0, 40)));
     Graymap image_read;
     const ReadStatus status = read_bytes(input, image_read);
-    ASSERT_TRUE(status.ok()) << status.message;
+    ASSERT_TRUE(status.ok()) << status.error;
     EXPECT_EQ(status.warning, warning);
   }
   // Through a stream whose read buffer the image fills exactly: what follows
   // is read anew before it is looked at.
-  std::string whole = "P5 131056 1 255\n" + std::string(131056, '\x01');
-  ASSERT_EQ(whole.size(), size_t{1} << 17);
+  std::string whole = raw_row_of_size(lumaro::kReadBufferBytes);
+  ASSERT_EQ(whole.size(), lumaro::kReadBufferBytes);
   Graymap image_read;
   const ReadStatus status = read_through_file(whole + "\n" + image, image_read);
-  ASSERT_TRUE(status.ok()) << status.message;
+  ASSERT_TRUE(status.ok()) << status.error;
   EXPECT_EQ(status.warning, kAnother);
 }
 
@@ -387,8 +369,7 @@ TEST(Reader, ReportsReadErrors) {
   Graymap image;
   const ReadStatus status = lumaro::read_graymap(in, image);
   std::fclose(directory);
-  EXPECT_EQ(status.error, ReadError::read_failed);
-  EXPECT_EQ(status.message, "read error at the start: Is a directory");
+  EXPECT_EQ(status.error, "read error at the start: Is a directory");
 }
 
 #if defined(__GLIBC__)
@@ -416,8 +397,7 @@ TEST(Reader, ReportsReadErrorsWhereTheyStrike) {
   Graymap image;
   const ReadStatus status = lumaro::read_graymap(in, image);
   std::fclose(stream);
-  EXPECT_EQ(status.error, ReadError::read_failed);
-  EXPECT_EQ(status.message, "read error at row 0, column 2: Input/output error");
+  EXPECT_EQ(status.error, "read error at row 0, column 2: Input/output error");
 }
 #endif
 
@@ -427,11 +407,15 @@ TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
   struct Shape {
     uint32_t cols, rows, maxval;
   };
+  constexpr auto kBlock = static_cast<uint32_t>(lumaro::kBlockSamples);
+  constexpr auto kChunk = static_cast<uint32_t>(lumaro::kChunkSamples);
+  const std::string longest = raw_row_of_size(lumaro::kReadBufferBytes + 1);
+  const auto one_byte_past_buffer = static_cast<uint32_t>(longest.size() - longest.find('\n') - 1);
   for (const Shape shape :
-       // The last: a file one byte longer than the reader's 128 KiB buffer,
-       // whose last read brings a single byte.
-       {Shape{3, 400000, 255}, Shape{(1u << 20) + 3, 2, 255}, Shape{70001, 3, 65535},
-        Shape{131057, 1, 255}}) {
+       // The last: a file one byte longer than the reader's buffer, whose
+       // last read brings a single byte.
+       {Shape{3, 400000, 255}, Shape{kBlock + 3, 2, 255}, Shape{kChunk + 5, 3, 65535},
+        Shape{one_byte_past_buffer, 1, 255}}) {
     SCOPED_TRACE(testing::Message() << shape.cols << " x " << shape.rows);
     const bool two_bytes = shape.maxval > 255;
     std::string input = "P5 " + std::to_string(shape.cols) + " " + std::to_string(shape.rows) +
@@ -448,7 +432,7 @@ TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
     }
     Graymap image;
     const ReadStatus status = read_through_file(input, image);
-    ASSERT_TRUE(status.ok()) << status.message;
+    ASSERT_TRUE(status.ok()) << status.error;
     uint64_t wrong = 0;
     for (uint32_t r = 0; r < shape.rows; ++r) {
       const uint32_t* row = image.samples.row(r);
@@ -468,7 +452,7 @@ TEST(Reader, PlainNumbersSplitAcrossReads) {
   }
   Graymap image;
   const ReadStatus status = read_through_file(input, image);
-  ASSERT_TRUE(status.ok()) << status.message;
+  ASSERT_TRUE(status.ok()) << status.error;
   EXPECT_EQ(all_samples(image), expected);
 }
 

@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lumaro {
+#include "reader_limits.h"
 
-namespace {
-// Big enough that a raw raster arrives in few reads, small enough to stay in cache.
-constexpr size_t kReadBufferBytes = size_t{1} << 17;
-}  // namespace
+namespace lumaro {
 
 // The buffer is left uninitialised: every byte is written by fread before it
 // is read, and clearing 128 KiB was most of a small picture's start-up.

@@ -36,7 +36,7 @@ std::string describe_input(FILE* file) {
 // picture of another kind how to make a graymap of it, with the program's
 // own command where it gave one.
 std::string refusal(const lumaro::ReadStatus& status) {
-  std::string text = status.message;
+  std::string text = status.error;
   switch (status.foreign) {
     case lumaro::Foreign::no: return text;
     case lumaro::Foreign::other_kind: text += ": convert it to PGM first"; break;

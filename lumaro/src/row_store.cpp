@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "reader_limits.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -10,8 +12,6 @@
 namespace lumaro {
 
 namespace {
-// 4 MiB of samples: the most memory a block may take before its data arrives.
-constexpr size_t kBlockSamples = size_t{1} << 20;
 // Transparent huge pages: a block in 2 MiB pages costs two page faults, not a thousand.
 constexpr size_t kHugePageBytes = size_t{1} << 21;
 

@@ -1,0 +1,253 @@
+// The headers of the gray forms of the portable anymap family.
+//
+// P1, P2, P4, P5 start with the two-byte magic number, then width, height
+// and, for the graymaps P2 and P5, maxval, as unsigned decimal numbers.
+// Header fields are separated by whitespace (space, TAB, LF, VT, FF, CR) and
+// by '#' comments, which run to the next CR or LF. The raw forms P4 and P5
+// end their header with exactly one whitespace byte.
+// P7 (PAM): "P7" alone on its line, then lines of "KEYWORD value": WIDTH,
+//   HEIGHT, DEPTH and MAXVAL once each, TUPLTYPE any number of times, '#'
+//   comment lines, up to the line "ENDHDR", whose LF the raster follows.
+//   Only DEPTH 1 is gray.
+// P3 and P6 are color pixmaps. maxval lies within 1 ... 65535.
+#include "pnm_header.h"
+
+#include <cstddef>
+
+#include "other_kinds.h"
+#include "pnm_text.h"
+#include "reader_limits.h"
+
+namespace lumaro {
+
+namespace {
+
+class HeaderParser {
+ public:
+  HeaderParser(ByteSource& in, Header& header, ReadStatus& status)
+      : in_(in), header_(header), status_(status) {}
+
+  bool run() { return magic() && (header_.pam ? pam() : pnm()) && check(); }
+
+ private:
+  bool fail(std::string error, Foreign foreign = Foreign::no) {
+    return refuse(status_, std::move(error), foreign);
+  }
+  bool fail_at_end() { return refuse_at_end(status_, in_, "in the header"); }
+
+  bool magic();
+  bool digits(const char* what, uint32_t& value);
+  bool number(const char* what, uint32_t& value, bool raw_last);
+  bool rest_of_line_blank(const char* after);
+  bool pnm();
+  bool pam();
+  bool tuple_type_line();
+  bool check();
+
+  ByteSource& in_;
+  Header& header_;
+  ReadStatus& status_;
+};
+
+bool HeaderParser::magic() {
+  if (in_.peek() == kEnd) {
+    if (in_.failed()) return refuse_at_end(status_, in_, "at the start");
+    return fail("empty input: no image in it");
+  }
+  in_.fill(2);
+  const int second = in_.available() >= 2 ? in_.data()[1] : kEnd;
+  if (in_.data()[0] != 'P') return refuse_other_kind(in_, status_);
+  switch (second) {
+    case '1': header_.raster = Raster::plain_bits; break;
+    case '2': header_.raster = Raster::plain_gray; break;
+    case '4': header_.raster = Raster::raw_bits; break;
+    case '5': header_.raster = Raster::raw_gray; break;
+    case '7':
+      header_.pam = true;
+      header_.raster = Raster::raw_gray;
+      break;
+    case '3':
+    case '6':
+      return fail(format("a color image (%s PPM, P%c)", second == '3' ? "plain" : "raw", second),
+                  Foreign::color);
+    case kEnd: return refuse_at_end(status_, in_, "in the magic number");
+    default: return refuse_other_kind(in_, status_);
+  }
+  in_.skip(2);
+  return true;
+}
+
+bool HeaderParser::digits(const char* what, uint32_t& value) {
+  int c = in_.peek();
+  if (!is_digit(c)) {
+    if (c == kEnd) return fail_at_end();
+    return fail(format("%s: expected a decimal number, found %s", what, describe(c).c_str()));
+  }
+  uint64_t number = 0;
+  do {
+    number = number * 10 + static_cast<uint64_t>(c - '0');
+    if (number > UINT32_MAX) return fail(format("%s: the number is too large", what));
+    in_.get();
+    c = in_.peek();
+  } while (is_digit(c));
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+// A PNM header number and what may follow it: a separator, or after the
+// last field of a raw form exactly one whitespace byte, which is taken.
+bool HeaderParser::number(const char* what, uint32_t& value, bool raw_last) {
+  if (!skip_separators(in_)) return fail_at_end();
+  if (!digits(what, value)) return false;
+  const int next = in_.peek();
+  if (raw_last) {
+    if (next == kEnd) return fail_at_end();
+    if (!is_space(next)) {
+      return fail(format("expected one whitespace byte after the %s, found %s", what,
+                         describe(next).c_str()));
+    }
+    header_.raw_separator = in_.get();
+  } else if (next != kEnd && next != '#' && !is_space(next)) {
+    return fail(format("%s: unexpected %s after the digits", what, describe(next).c_str()));
+  }
+  return true;
+}
+
+// Takes the rest of a PAM header line, which must be blank, and its LF.
+bool HeaderParser::rest_of_line_blank(const char* after) {
+  skip_blanks(in_);
+  const int c = in_.get();
+  if (c == '\n') return true;
+  if (c == kEnd) return fail_at_end();
+  return fail(format("PAM header: unexpected %s after %s", describe(c).c_str(), after));
+}
+
+bool HeaderParser::pnm() {
+  const int next = in_.peek();
+  if (next != '#' && !is_space(next)) {
+    if (next == kEnd) return fail_at_end();
+    return fail(
+        format("expected whitespace after the magic number, found %s", describe(next).c_str()));
+  }
+  const Raster raster = header_.raster;
+  const bool bitmap = raster == Raster::plain_bits || raster == Raster::raw_bits;
+  const bool raw = raster == Raster::raw_bits || raster == Raster::raw_gray;
+  if (!number("width", header_.cols, false)) return false;
+  if (!number("height", header_.rows, raw && bitmap)) return false;
+  if (bitmap) {
+    header_.maxval = 1;
+    return true;
+  }
+  return number("maxval", header_.maxval, raw);
+}
+
+bool HeaderParser::pam() {
+  if (!rest_of_line_blank("P7")) return false;
+  struct Field {
+    const char* keyword;
+    uint32_t value;
+    bool seen;
+  };
+  Field fields[] = {
+      {"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false}, {"MAXVAL", 0, false}};
+  for (;;) {
+    if (!skip_separators(in_)) return fail_at_end();
+    std::string keyword;
+    for (int c = in_.peek(); c != kEnd && !is_space(c); c = in_.peek()) {
+      if (keyword.size() < kMaxPamText) keyword += static_cast<char>(c);
+      in_.get();
+    }
+    if (in_.peek() == kEnd) return fail_at_end();
+    if (keyword == "ENDHDR") {
+      if (!rest_of_line_blank("ENDHDR")) return false;
+      break;
+    }
+    if (keyword == "TUPLTYPE") {
+      if (!tuple_type_line()) return false;
+      continue;
+    }
+    Field* field = nullptr;
+    for (Field& candidate : fields) {
+      if (keyword == candidate.keyword) field = &candidate;
+    }
+    if (field == nullptr) return fail("PAM header: unknown keyword '" + printable(keyword) + "'");
+    if (field->seen) return fail(format("PAM header: %s given twice", field->keyword));
+    field->seen = true;
+    skip_blanks(in_);
+    if (!digits(field->keyword, field->value) || !rest_of_line_blank(field->keyword)) return false;
+  }
+  for (const Field& field : fields) {
+    if (!field.seen) return fail(format("PAM header: no %s line", field.keyword));
+  }
+  header_.cols = fields[0].value;
+  header_.rows = fields[1].value;
+  header_.depth = fields[2].value;
+  header_.maxval = fields[3].value;
+  return true;
+}
+
+// The value is the rest of the line less its trailing blanks, decided whole:
+// only its first kMaxPamText + 1 bytes are kept, but where its last
+// non-blank byte lies is counted to the end.
+bool HeaderParser::tuple_type_line() {
+  std::string& tuple_type = header_.tuple_type;
+  skip_blanks(in_);
+  std::string value;
+  size_t length = 0;
+  for (size_t read = 1; in_.peek() != kEnd && in_.peek() != '\n'; ++read) {
+    const int c = in_.get();
+    if (value.size() <= kMaxPamText) value += static_cast<char>(c);
+    if (!is_space(c)) length = read;
+  }
+  const size_t joined = tuple_type.empty() || length == 0 ? 0 : 1;
+  if (tuple_type.size() + joined + length > kMaxPamText) {
+    return fail(format("PAM header: tuple type longer than %zu bytes", kMaxPamText));
+  }
+  value.resize(length);
+  if (joined != 0) tuple_type += ' ';
+  tuple_type += value;
+  return true;
+}
+
+// Every rule a parsed header must keep, in one place.
+bool HeaderParser::check() {
+  const Header& header = header_;
+  if (header.pam) {
+    if (header.depth == 0) return fail("PAM header: DEPTH 0");
+    if (header.depth > 1) {
+      return fail(format("a color image or one with alpha (PAM with DEPTH %u; ImageMagick's "
+                         "pam: writes even gray pictures so)",
+                         header.depth),
+                  Foreign::color);
+    }
+    const std::string& type = header.tuple_type;
+    if (!type.empty() && type != "GRAYSCALE" && type != "BLACKANDWHITE") {
+      return fail("PAM header: tuple type '" + printable(type) +
+                  "' is not gray (GRAYSCALE or BLACKANDWHITE)");
+    }
+  }
+  if (header.maxval < 1 || header.maxval > kMaxMaxval) {
+    return fail(format("maxval %u is out of range (1 to %u)", header.maxval, kMaxMaxval));
+  }
+  if (header.cols > kMaxDimension || header.rows > kMaxDimension) {
+    const bool wide = header.cols > kMaxDimension;
+    return fail(format("%s %u is above the limit of %u", wide ? "width" : "height",
+                       wide ? header.cols : header.rows, kMaxDimension));
+  }
+  // Within the dimension limit the row pointers always fit; the samples need
+  // not on a 32-bit system.
+  const uint64_t samples = uint64_t{header.cols} * header.rows;
+  if (samples > PTRDIFF_MAX / sizeof(uint32_t)) {
+    return fail(
+        format("%u x %u samples are more than this machine can address", header.cols, header.rows));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_header(ByteSource& in, Header& header, ReadStatus& status) {
+  return HeaderParser(in, header, status).run();
+}
+
+}  // namespace lumaro

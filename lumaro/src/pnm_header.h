@@ -1,0 +1,36 @@
+// The header of a gray portable anymap, read and checked up to its raster.
+#ifndef LUMARO_PNM_HEADER_H
+#define LUMARO_PNM_HEADER_H
+
+#include <cstdint>
+#include <string>
+
+#include "byte_source.h"
+#include "read_status.h"
+
+namespace lumaro {
+
+enum class Raster { plain_bits, plain_gray, raw_bits, raw_gray };
+
+// Everything the raster is read by.
+struct Header {
+  Raster raster = Raster::raw_gray;
+  bool pam = false;
+  uint32_t cols = 0;
+  uint32_t rows = 0;
+  uint32_t maxval = 0;
+  uint32_t depth = 1;      // samples a pixel; only PAM says
+  std::string tuple_type;  // PAM's TUPLTYPE lines, joined by spaces
+  // The whitespace byte that ends a raw PNM header, ByteSource::kEnd for
+  // the others: a CR there may be half of a text-mode line end.
+  int raw_separator = ByteSource::kEnd;
+};
+
+// Reads the header and checks it against every rule a header must keep;
+// the input is left at the first raster byte. False, with the status
+// saying why, for an input that is no graymap or a header that is wrong.
+bool read_header(ByteSource& in, Header& header, ReadStatus& status);
+
+}  // namespace lumaro
+
+#endif

@@ -1,0 +1,45 @@
+// What the header and the plain rasters share: the formats' separators,
+// and the words messages use for what was found where.
+#ifndef LUMARO_PNM_TEXT_H
+#define LUMARO_PNM_TEXT_H
+
+#include <cstddef>
+#include <string>
+
+#include "byte_classes.h"
+#include "byte_source.h"
+#include "lumaro.h"  // the printf format attribute
+#include "read_status.h"
+
+namespace lumaro {
+
+constexpr int kEnd = ByteSource::kEnd;
+
+// These take a byte or kEnd.
+inline bool is_space(int c) { return c != kEnd && kClasses.of[c] == kSpace; }
+inline bool is_blank(int c) { return is_space(c) && c != '\n'; }
+inline bool is_digit(int c) { return c != kEnd && kClasses.of[c] == kDigit; }
+inline bool is_printable(int c) { return c > ' ' && c < 0x7f; }
+
+// Whitespace and '#' comments, which run to the next CR or LF; false at the
+// end of the input.
+bool skip_separators(ByteSource& in);
+// Whitespace but LF.
+void skip_blanks(ByteSource& in);
+
+std::string format(const char* fmt, ...) LUMARO_PRINTF_FORMAT(1, 2);
+// A byte as a message shows it: 'x', a space, byte 0x01, end of file.
+std::string describe(int c);
+// Text from the input, safe to print: other than visible ASCII and spaces
+// shows as '?'.
+std::string printable(std::string text);
+std::string where(size_t row, size_t col);
+
+// Refusals record what is wrong and return false, for `return refuse(...)`.
+bool refuse(ReadStatus& status, std::string error, Foreign foreign = Foreign::no);
+// At the end of the input: a premature end, or the read error that ended it.
+bool refuse_at_end(ReadStatus& status, const ByteSource& in, const std::string& place);
+
+}  // namespace lumaro
+
+#endif

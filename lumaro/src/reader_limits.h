@@ -1,0 +1,35 @@
+// The reader's sizes and limits, each with its reason, in one place: the
+// tests aim at their edges through these names.
+#ifndef LUMARO_READER_LIMITS_H
+#define LUMARO_READER_LIMITS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumaro {
+
+// Beyond this a program's bit counts (width times 8) overflow a signed 32-bit int.
+constexpr uint32_t kMaxDimension = (uint32_t{1} << 28) - 1;
+static_assert(uint64_t{kMaxDimension} * 8 <= INT32_MAX, "bit counts of a row must fit an int");
+// The formats' limit: a raw sample is at most two bytes.
+constexpr uint32_t kMaxMaxval = 65535;
+// Longest PAM keyword kept, and longest tuple type taken (all its TUPLTYPE
+// lines joined by spaces): the types in use are a dozen bytes.
+constexpr size_t kMaxPamText = 255;
+
+// The input window: big enough that a raw raster arrives in few reads,
+// small enough to stay in cache.
+constexpr size_t kReadBufferBytes = size_t{1} << 17;
+// How far past the image is looked at for what follows it.
+constexpr size_t kLookPastImage = 4096;
+// Samples moved into the store per step; a multiple of 8, so a bitmap's
+// steps start on whole bytes.
+constexpr size_t kChunkSamples = size_t{1} << 16;
+static_assert(kChunkSamples % 8 == 0, "a bitmap's chunk must start on a whole byte");
+// Samples in a storage block (4 MiB): the most memory a block may take
+// before its data arrives.
+constexpr size_t kBlockSamples = size_t{1} << 20;
+
+}  // namespace lumaro
+
+#endif
