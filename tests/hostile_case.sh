@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the program on one hostile input and requires its own message, from
+# the table data/hostile.tsv: status 1, no output, one report naming the file.
+#
+# usage: hostile_case.sh TABLE FILE MAKE_GRAYMAP POINTER_BITS -- PROGRAM [ARGS...]
+#   FILE is a name in data/hostile/, which the program is given as
+#   hostile/FILE; MAKE_GRAYMAP is the program's command for $MAKE_GRAYMAP in
+#   the table; POINTER_BITS 32 takes the table's 32-bit message where it has one.
+set -u
+table=$1 file=$2 make_graymap=$3 bits=$4
+[ "${5-}" = -- ] || { echo "hostile_case.sh: see its usage line" >&2; exit 2; }
+shift 5
+row=$(awk -F '\t' -v file="$file" '$1 == file' "$table")
+[ -n "$row" ] || { echo "FAIL: $file has no row in $table" >&2; exit 1; }
+message=$(cut -f 2 <<<"$row")
+if [ "$bits" = 32 ] && [ -n "$(cut -s -f 3 <<<"$row")" ]; then
+  message=$(cut -f 3 <<<"$row")
+fi
+message=${message//'$MAKE_GRAYMAP'/$make_graymap}
+exec bash "$(dirname "$0")/run_case.sh" --status 1 --no-stdout \
+  --stderr "grayface: 'hostile/$file': $message" -- "$@" "hostile/$file"
