@@ -1,6 +1,12 @@
-// Buffered input bytes, from a stream or from memory. The parsers take bytes
-// through the inline peek/get or straight from the window data()..available(),
-// so no library call is made per byte.
+// Buffered input bytes, from a file descriptor or from memory. The parsers
+// take bytes through the inline peek/get or straight from the window
+// data()..available(), so no library call is made per byte.
+//
+// A refill makes one read, which may bring fewer bytes than there is room
+// for (a pipe, a socket, a terminal line): the reader asks for more only when
+// it needs them, so an input whose writer keeps it open is answered as soon
+// as its image is complete. Once the end of the input has been seen, nothing
+// more is read.
 #ifndef LUMARO_BYTE_SOURCE_H
 #define LUMARO_BYTE_SOURCE_H
 
@@ -15,6 +21,9 @@ class ByteSource {
  public:
   static constexpr int kEnd = -1;  // peek/get at end of input or after a read error
 
+  // The stream's descriptor is read directly; nothing may have been read
+  // through the stream before. A stream with no descriptor (fopencookie,
+  // fmemopen) is read through stdio.
   explicit ByteSource(FILE* file);
   // Bytes in memory. They all form the window at once, unless `step` is
   // given: then the window starts empty and each refill() adds at most that
@@ -47,6 +56,14 @@ class ByteSource {
     while (available() < n && refill()) {
     }
   }
+  // The same, but only from a regular file or memory, whose bytes are all
+  // there already: a pipe or terminal is not waited on for bytes no one needs.
+  void fill_if_at_hand(size_t n);
+
+  // Gives the bytes read but not taken back to a seekable input, so the next
+  // reader of the descriptor starts where this one stopped. False where the
+  // input cannot seek (or is memory).
+  bool give_back();
 
   // Whether the input ended through a read error, and its errno.
   bool failed() const { return read_errno_ != 0; }
@@ -54,11 +71,13 @@ class ByteSource {
 
  private:
   FILE* file_ = nullptr;
-  std::unique_ptr<uint8_t[]> buffer_;    // streams only
+  int descriptor_ = -1;
+  std::unique_ptr<uint8_t[]> buffer_;    // descriptors only
   const uint8_t* memory_end_ = nullptr;  // memory sources: the end of the data
   size_t step_ = 0;
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;
+  bool ended_ = false;
   int read_errno_ = 0;
 };
 

@@ -94,8 +94,13 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     name = describe_input(file);
     lumaro::set_input_name(name);
     lumaro::ByteSource in(file);
-    const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
+    lumaro::ReadStatus status = lumaro::read_graymap(in, image);
     if (!status.ok()) lumaro::fail(name + ": " + refusal(status));
+    // Standard input that can seek is left just past the image, as head
+    // leaves it: what follows is there for the next program to read.
+    if (file == stdin && in.give_back() && status.another_image) {
+      status.warning = "another image follows, and is left for the next reader";
+    }
     if (!status.warning.empty()) lumaro::warn(name + ": warning: " + status.warning);
     array = image.samples.release();
   } catch (const std::bad_alloc&) {

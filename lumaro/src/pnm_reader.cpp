@@ -19,12 +19,15 @@ void clear(Graymap& image) {
   image.samples.reset(0, 0);
 }
 
-// Looks a bounded way past the image (an input may go on for ever): what
-// follows may show that the input is not what it seems. A raw header that
-// ends with CR LF, as a text-mode writer makes it, is taken to end at the CR:
-// the LF becomes the first sample and the last byte is left over.
-std::string what_follows(ByteSource& in, const Header& header, int first_raster_byte) {
-  in.fill(kLookPastImage);
+// Looks a bounded way past the image (an input may go on for ever), at the
+// bytes already read and, from a file, a few more: what follows may show
+// that the input is not what it seems. A pipe or terminal is not waited on.
+// A raw header that ends with CR LF, as a text-mode writer makes it, is taken
+// to end at the CR: the LF becomes the first sample and the last byte is left
+// over.
+std::string what_follows(ByteSource& in, const Header& header, int first_raster_byte,
+                         bool& another_image) {
+  in.fill_if_at_hand(kLookPastImage);
   const uint8_t* const after = in.data();
   const size_t n = std::min(in.available(), kLookPastImage);
   if (n == 0) return {};
@@ -43,6 +46,7 @@ std::string what_follows(ByteSource& in, const Header& header, int first_raster_
   }
   if (i == n) return {};
   if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
+    another_image = true;
     return "another image follows, and only the first is used";
   }
   return "data after the image is ignored";
@@ -56,9 +60,11 @@ ReadStatus read(ByteSource& in, Graymap& image) {
   image.rows = header.rows;
   image.maxval = header.maxval;
   image.samples.reset(header.cols, header.rows);
-  const int first_raster_byte = in.peek();
+  // A picture of no samples has no raster byte to wait for.
+  const bool has_samples = header.cols > 0 && header.rows > 0;
+  const int first_raster_byte = in.available() > 0 ? in.data()[0] : has_samples ? in.peek() : kEnd;
   if (read_raster(in, header, image.samples, status)) {
-    status.warning = what_follows(in, header, first_raster_byte);
+    status.warning = what_follows(in, header, first_raster_byte, status.another_image);
   }
   return status;
 }
@@ -70,7 +76,7 @@ ReadStatus read_graymap(ByteSource& in, Graymap& image) {
   try {
     status = read(in, image);
   } catch (const std::bad_alloc&) {
-    status = ReadStatus{"out of memory", Foreign::no, {}};
+    status = ReadStatus{"out of memory", Foreign::no, {}, false};
   }
   if (!status.ok()) clear(image);
   return status;

@@ -13,7 +13,8 @@ enum class Foreign { no, other_kind, color };
 struct ReadStatus {
   std::string error;  // what is wrong, without naming the input; empty when read
   Foreign foreign = Foreign::no;
-  std::string warning;  // of an image read: what may be wrong, e.g. what follows it
+  std::string warning;         // of an image read: what may be wrong, e.g. what follows it
+  bool another_image = false;  // the warning is that another image follows
   bool ok() const { return error.empty(); }
 };
 
