@@ -152,7 +152,7 @@ TEST(FastPaths, ReadAsTheCarefulTwinReads) {
       SCOPED_TRACE(kSourceNames[static_cast<int>(source)]);
       const Reading reading = read_from(c.input, source);
       if (c.holds) {
-        ASSERT_TRUE(reading.status.ok()) << reading.status.error;
+        ASSERT_TRUE(reading.status.ok()) << reading.status.error.view();
         EXPECT_EQ(reading.cols, c.holds->cols);
         EXPECT_EQ(reading.rows, c.holds->rows);
         EXPECT_EQ(reading.maxval, c.holds->maxval);
@@ -160,17 +160,18 @@ TEST(FastPaths, ReadAsTheCarefulTwinReads) {
       } else {
         EXPECT_FALSE(reading.status.ok());
         if (c.pattern) {
-          EXPECT_TRUE(std::regex_match(reading.status.error, std::regex(c.message)))
-              << reading.status.error;
+          EXPECT_TRUE(
+              std::regex_match(std::string(reading.status.error.view()), std::regex(c.message)))
+              << reading.status.error.view();
         } else {
-          EXPECT_EQ(reading.status.error, c.message);
+          EXPECT_EQ(reading.status.error.view(), c.message);
         }
       }
       if (!first) {
         first = reading;
         continue;
       }
-      EXPECT_EQ(reading.status.error, first->status.error);
+      EXPECT_EQ(reading.status.error.view(), first->status.error.view());
       EXPECT_TRUE(reading.samples == first->samples) << "samples differ from the whole read's";
     }
   }

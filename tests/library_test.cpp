@@ -159,6 +159,15 @@ TEST(Library, UsageNamesOnlyAnExtraOperand) {
               "^grayface: extra operand 'b.pgm'\nusage: grayface");
 }
 
+// A name too long to show whole is shown cut, with its length.
+TEST(Library, QuotesALongNameCut) {
+  const std::string name(lumaro::kMaxQuotedBytes + 904, 'a');
+  EXPECT_EQ(lumaro::quoted(name, lumaro::Charset::ascii),
+            "'" + std::string(lumaro::kMaxQuotedBytes, 'a') + "'... (5000 bytes)");
+  EXPECT_EQ(lumaro::quoted(name.substr(0, lumaro::kMaxQuotedBytes), lumaro::Charset::ascii),
+            "'" + std::string(lumaro::kMaxQuotedBytes, 'a') + "'");
+}
+
 TEST(Library, QuotesNamesOnOneLineAndHarmless) {
   // What a UTF-8 terminal shows, then an 8-bit one, where every byte above
   // ASCII is escaped: there 0x80-0x9F are C1 controls (0x9B is CSI).

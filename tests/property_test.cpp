@@ -29,7 +29,7 @@ std::string convert(const std::string& input) {
   lumaro::ByteSource in(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   lumaro::Graymap image;
   const lumaro::ReadStatus status = lumaro::read_graymap(in, image);
-  if (!status.ok()) return "refused: " + status.error;
+  if (!status.ok()) return "refused: " + std::string(status.error.view());
   std::vector<uint32_t*> rows(image.rows);
   for (uint32_t r = 0; r < image.rows; ++r) rows[r] = image.samples.row(r);
   testing::internal::CaptureStdout();

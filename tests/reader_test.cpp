@@ -66,7 +66,7 @@ TEST_P(Accepts, ReadsShapeAndSamples) {
   const Accepted& c = GetParam();
   Graymap image;
   const ReadStatus status = read_bytes(c.input, image);
-  ASSERT_TRUE(status.ok()) << status.error;
+  ASSERT_TRUE(status.ok()) << status.error.view();
   EXPECT_EQ(image.cols, c.cols);
   EXPECT_EQ(image.rows, c.rows);
   EXPECT_EQ(image.maxval, c.maxval);
@@ -145,7 +145,7 @@ TEST_P(Refuses, WithMessage) {
   const Refused& c = GetParam();
   Graymap image;
   const ReadStatus status = read_bytes(c.input, image);
-  EXPECT_EQ(status.error, c.message);
+  EXPECT_EQ(status.error.view(), c.message);
   EXPECT_EQ(status.foreign, c.foreign);
   EXPECT_EQ(image.cols + image.rows + image.maxval + image.samples.filled(), 0u)
       << "a refused input left an image behind";
@@ -291,16 +291,16 @@ TEST(Reader, HugePromiseWithLittleDataIsRefusedAtOnce) {
   Graymap image;
   const ReadStatus status = read_bytes("P5 100000 100000 255\n" + std::string(80, 'x'), image);
   // A 32-bit machine cannot address 4 x 10^10 bytes: it says so first.
-  EXPECT_EQ(status.error, sizeof(void*) >= 8
-                              ? "premature end of file at row 0, column 80"
-                              : "100000 x 100000 samples are more than this machine can address");
+  EXPECT_EQ(status.error.view(),
+            sizeof(void*) >= 8 ? "premature end of file at row 0, column 80"
+                               : "100000 x 100000 samples are more than this machine can address");
 }
 
 TEST(Reader, ZeroWidthWithTheMostRowsHasNothingToRead) {
   // Once found by fuzzing: a loop over 2^28 empty rows.
   Graymap image;
   const ReadStatus status = read_bytes("P5 0 0268435455 56\nP2%255\nP6", image);
-  ASSERT_TRUE(status.ok()) << status.error;
+  ASSERT_TRUE(status.ok()) << status.error.view();
   EXPECT_EQ(image.rows, 268435455u);
   EXPECT_EQ(image.samples.filled(), 0u);
 }
@@ -334,8 +334,8 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
     SCOPED_TRACE(testing::PrintToString(input.substr(0, 40)));
     Graymap image_read;
     const ReadStatus status = read_bytes(input, image_read);
-    ASSERT_TRUE(status.ok()) << status.error;
-    EXPECT_EQ(status.warning, warning);
+    ASSERT_TRUE(status.ok()) << status.error.view();
+    EXPECT_EQ(status.warning.view(), warning);
   }
   // Through a stream whose read buffer the image fills exactly: what follows
   // is read anew before it is looked at.
@@ -343,8 +343,8 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
   ASSERT_EQ(whole.size(), lumaro::kReadBufferBytes);
   Graymap image_read;
   const ReadStatus status = read_through_file(whole + "\n" + image, image_read);
-  ASSERT_TRUE(status.ok()) << status.error;
-  EXPECT_EQ(status.warning, kAnother);
+  ASSERT_TRUE(status.ok()) << status.error.view();
+  EXPECT_EQ(status.warning.view(), kAnother);
 }
 
 // The tests' trickled memory source gives every byte once, in steps of at
@@ -369,7 +369,7 @@ TEST(Reader, ReportsReadErrors) {
   Graymap image;
   const ReadStatus status = lumaro::read_graymap(in, image);
   std::fclose(directory);
-  EXPECT_EQ(status.error, "read error at the start: Is a directory");
+  EXPECT_EQ(status.error.view(), "read error at the start: Is a directory");
 }
 
 #if defined(__GLIBC__)
@@ -397,7 +397,7 @@ TEST(Reader, ReportsReadErrorsWhereTheyStrike) {
   Graymap image;
   const ReadStatus status = lumaro::read_graymap(in, image);
   std::fclose(stream);
-  EXPECT_EQ(status.error, "read error at row 0, column 2: Input/output error");
+  EXPECT_EQ(status.error.view(), "read error at row 0, column 2: Input/output error");
 }
 #endif
 
@@ -432,7 +432,7 @@ TEST(Reader, SamplesSurviveBlockAndBufferBoundaries) {
     }
     Graymap image;
     const ReadStatus status = read_through_file(input, image);
-    ASSERT_TRUE(status.ok()) << status.error;
+    ASSERT_TRUE(status.ok()) << status.error.view();
     uint64_t wrong = 0;
     for (uint32_t r = 0; r < shape.rows; ++r) {
       const uint32_t* row = image.samples.row(r);
@@ -452,7 +452,7 @@ TEST(Reader, PlainNumbersSplitAcrossReads) {
   }
   Graymap image;
   const ReadStatus status = read_through_file(input, image);
-  ASSERT_TRUE(status.ok()) << status.error;
+  ASSERT_TRUE(status.ok()) << status.error.view();
   EXPECT_EQ(all_samples(image), expected);
 }
 

@@ -36,15 +36,22 @@ long read_some(int descriptor, uint8_t* into, size_t size) {
 // it is looked at, and clearing 128 KiB was most of a small picture's
 // start-up.
 ByteSource::ByteSource(FILE* file)
-    : file_(file), descriptor_(fileno(file)), buffer_(new uint8_t[kReadBufferBytes]) {
+    : file_(file),
+      descriptor_(fileno(file)),
+      buffer_(static_cast<uint8_t*>(std::malloc(kReadBufferBytes))) {
   cur_ = end_ = buffer_.get();
+  // No room to read into: the input ends at once, for want of memory.
+  if (buffer_ == nullptr) {
+    ended_ = true;
+    read_errno_ = ENOMEM;
+  }
 }
 
 ByteSource::ByteSource(const uint8_t* data, size_t size, size_t step)
     : memory_end_(data + size), step_(step), cur_(data), end_(step == 0 ? data + size : data) {}
 
 bool ByteSource::refill() {
-  if (buffer_ == nullptr) {
+  if (file_ == nullptr) {
     const size_t left = static_cast<size_t>(memory_end_ - end_);
     if (left == 0) return false;
     end_ += step_ < left ? step_ : left;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace lumaro {
@@ -72,8 +73,13 @@ class ByteSource {
  private:
   FILE* file_ = nullptr;
   int descriptor_ = -1;
-  std::unique_ptr<uint8_t[]> buffer_;    // descriptors only
-  const uint8_t* memory_end_ = nullptr;  // memory sources: the end of the data
+  // Held with malloc: even the nothrow form of new throws inside, which
+  // ends the process where no memory is left to throw with.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> buffer_;  // streams only
+  const uint8_t* memory_end_ = nullptr;      // memory sources: the end of the data
   size_t step_ = 0;
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "byte_source.h"
 #include "pnm_reader.h"
@@ -19,36 +18,68 @@
 namespace {
 
 // Streams opened by pm_openr with their names, for the reader's messages.
-std::vector<std::pair<FILE*, std::string>>& open_files() {
-  static std::vector<std::pair<FILE*, std::string>> files;
-  return files;
+// Held with malloc, which fails by returning null: the registry never
+// throws, so running out of memory here is reported like anywhere else.
+struct OpenFile {
+  FILE* file;
+  char* name;
+};
+OpenFile* open_files = nullptr;
+size_t open_count = 0;
+
+bool remember(FILE* file, const char* name) {
+  const size_t length = std::strlen(name);
+  auto* grown =
+      static_cast<OpenFile*>(std::realloc(open_files, (open_count + 1) * sizeof(OpenFile)));
+  if (grown == nullptr) return false;
+  open_files = grown;
+  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) return false;
+  std::memcpy(copy, name, length + 1);
+  open_files[open_count++] = OpenFile{file, copy};
+  return true;
 }
 
-// The input as messages name it.
-std::string describe_input(FILE* file) {
-  for (const auto& entry : open_files()) {
-    if (entry.first == file) return lumaro::quoted(entry.second);
+void forget(FILE* file) {
+  for (size_t i = 0; i < open_count; ++i) {
+    if (open_files[i].file == file) {
+      std::free(open_files[i].name);
+      open_files[i] = open_files[--open_count];
+      return;
+    }
   }
-  return file == stdin ? "standard input" : "input";
+}
+
+// The input as messages name it, quoted where it is a file's name.
+void name_input(FILE* file, lumaro::Report& report) {
+  for (size_t i = 0; i < open_count; ++i) {
+    if (open_files[i].file == file) {
+      report.quoted(open_files[i].name);
+      return;
+    }
+  }
+  report << (file == stdin ? "standard input" : "input");
 }
 
 // A refusal as the program's user reads it: what the reader saw, and for a
 // picture of another kind how to make a graymap of it, with the program's
 // own command where it gave one.
-std::string refusal(const lumaro::ReadStatus& status) {
-  std::string text = status.error;
+void add_refusal(const lumaro::ReadStatus& status, lumaro::Report& report) {
+  report << status.error.view();
   switch (status.foreign) {
-    case lumaro::Foreign::no: return text;
-    case lumaro::Foreign::other_kind: text += ": convert it to PGM first"; break;
-    case lumaro::Foreign::color: text += ": write it as PGM instead"; break;
+    case lumaro::Foreign::no: return;
+    case lumaro::Foreign::other_kind: report << ": convert it to PGM first"; break;
+    case lumaro::Foreign::color: report << ": write it as PGM instead"; break;
   }
   const char* const command = lumaro::program().make_graymap;
-  if (*command != '\0') text += std::string(", e.g. ") + command;
-  return text;
+  if (*command != '\0') report << ", e.g. " << command;
 }
 
 [[noreturn]] void cannot_open(const char* name, int error) {
-  lumaro::fail("cannot open " + lumaro::quoted(name) + ": " + std::strerror(error));
+  lumaro::Report report;
+  report << "cannot open ";
+  report.quoted(name) << ": " << std::strerror(error);
+  report.fail();
 }
 
 }  // namespace
@@ -67,45 +98,52 @@ FILE* pm_openr(const char* name) {
     std::fclose(file);
     cannot_open(name, EISDIR);
   }
-  try {
-    open_files().emplace_back(file, name);
-  } catch (const std::bad_alloc&) {
-    lumaro::fail("out of memory");
-  }
+  if (!remember(file, name)) lumaro::fail("out of memory");
   return file;
 }
 
 void pm_close(FILE* file) {
-  auto& files = open_files();
-  for (auto entry = files.begin(); entry != files.end(); ++entry) {
-    if (entry->first == file) {
-      files.erase(entry);
-      break;
-    }
-  }
+  forget(file);
   if (file != nullptr && file != stdin) std::fclose(file);
 }
 
 uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
+  // The input's name, kept for pm_error's reports: the report's own text
+  // after "<program>: ".
+  lumaro::Report named;
+  const size_t prefix = named.size();
+  name_input(file, named);
+  const std::string_view name = named.view().substr(prefix);
+  lumaro::set_input_name(name);
+
   uint32_t** array = nullptr;
   lumaro::Graymap image;
-  std::string name;
   try {
-    name = describe_input(file);
-    lumaro::set_input_name(name);
     lumaro::ByteSource in(file);
     lumaro::ReadStatus status = lumaro::read_graymap(in, image);
-    if (!status.ok()) lumaro::fail(name + ": " + refusal(status));
+    if (!status.ok()) {
+      lumaro::Report report;
+      report << name << ": ";
+      add_refusal(status, report);
+      report.fail();
+    }
     // Standard input that can seek is left just past the image, as head
     // leaves it: what follows is there for the next program to read.
-    if (file == stdin && in.give_back() && status.another_image) {
-      status.warning = "another image follows, and is left for the next reader";
+    const bool left = file == stdin && in.give_back();
+    if (!status.warning.empty()) {
+      lumaro::Report report;
+      report << name << ": warning: ";
+      if (left && status.another_image) {
+        report << "another image follows, and is left for the next reader";
+      } else {
+        report << status.warning.view();
+      }
+      report.warn();
     }
-    if (!status.warning.empty()) lumaro::warn(name + ": warning: " + status.warning);
     array = image.samples.release();
   } catch (const std::bad_alloc&) {
   }
-  if (array == nullptr) lumaro::fail((name.empty() ? "input" : name) + ": out of memory");
+  if (array == nullptr) (lumaro::Report() << name << ": out of memory").fail();
   *cols = static_cast<int>(image.cols);
   *rows = static_cast<int>(image.rows);
   *maxval = image.maxval;

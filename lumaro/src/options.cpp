@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "lumaro.h"
@@ -15,7 +14,7 @@ namespace {
 
 void print_help() {
   const lumaro::Program& program = lumaro::program();
-  std::printf("usage: %s %s\n\n", lumaro::program_name().c_str(), program.synopsis);
+  std::printf("usage: %s %s\n\n", lumaro::program_name(), program.synopsis);
   if (*program.about != '\0') std::printf("%s\n\n", program.about);
   std::printf(
       "options:\n"
@@ -31,7 +30,7 @@ void print_help() {
 
 void print_version() {
   const lumaro::Program& program = lumaro::program();
-  std::printf("%s%s%s\n", lumaro::program_name().c_str(), *program.version != '\0' ? " " : "",
+  std::printf("%s%s%s\n", lumaro::program_name(), *program.version != '\0' ? " " : "",
               program.version);
   if (*program.copyright != '\0') std::printf("%s\n", program.copyright);
   if (*program.license != '\0') {
@@ -49,8 +48,16 @@ struct LongOption {
 };
 constexpr LongOption kLongOptions[] = {{"help", print_help}, {"version", print_version}};
 
-[[noreturn]] void refuse(const std::string& what) {
-  lumaro::fail(what + "\nTry '" + lumaro::program_name() + " --help' for more information.");
+// A refused argument: the report, then where help is.
+[[noreturn]] void refuse(lumaro::Report& report) {
+  report << "\nTry '" << lumaro::program_name() << " --help' for more information.";
+  report.fail();
+}
+
+[[noreturn]] void refuse_unknown(const char* arg) {
+  lumaro::Report report;
+  report << "unknown option ";
+  refuse(report.quoted(arg));
 }
 
 // "--name", or any prefix of it that names one option only, as getopt_long
@@ -59,7 +66,6 @@ const LongOption& long_option(const char* arg) {
   const std::string_view given = std::string_view(arg).substr(2);
   const std::string_view name = given.substr(0, given.find('='));
   const LongOption* found = nullptr;
-  std::string possibilities;
   int matches = 0;
   for (const LongOption& option : kLongOptions) {
     if (option.name == name) {  // a whole name is never ambiguous
@@ -70,16 +76,22 @@ const LongOption& long_option(const char* arg) {
     if (option.name.substr(0, name.size()) == name) {
       found = &option;
       ++matches;
-      possibilities += " '--" + std::string(option.name) + "'";
     }
   }
-  if (matches == 0) refuse("unknown option " + lumaro::quoted(arg));
+  if (matches == 0) refuse_unknown(arg);
   if (matches > 1) {
-    refuse("option " + lumaro::quoted("--" + std::string(name)) + " is ambiguous: it could be" +
-           possibilities);
+    lumaro::Report report;
+    report << "option ";
+    // The option as given, less any "=value": "--" and the name.
+    report.quoted(std::string_view(arg, 2 + name.size())) << " is ambiguous: it could be";
+    for (const LongOption& option : kLongOptions) {
+      if (option.name.substr(0, name.size()) == name) report << " '--" << option.name << "'";
+    }
+    refuse(report);
   }
   if (name.size() < given.size()) {
-    refuse("option '--" + std::string(found->name) + "' doesn't allow an argument");
+    lumaro::Report report;
+    refuse(report << "option '--" << found->name << "' doesn't allow an argument");
   }
   return *found;
 }
@@ -110,7 +122,7 @@ void pgm_init(int* argc, char* argv[]) {
         options_done = true;
         continue;
       }
-      if (arg[1] != '-') refuse("unknown option " + lumaro::quoted(arg));
+      if (arg[1] != '-') refuse_unknown(arg);
       long_option(arg).print();
       std::exit(EXIT_SUCCESS);
     }

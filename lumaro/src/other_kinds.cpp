@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "pnm_text.h"
@@ -49,13 +48,16 @@ bool refuse_other_kind(ByteSource& in, ReadStatus& status) {
     kind = "a WebP image";
   }
   if (kind != nullptr) {
-    return refuse(status, format("%s, not a PBM, PGM or PAM graymap", kind), Foreign::other_kind);
+    refusef(status, "%s, not a PBM, PGM or PAM graymap", kind);
+    status.foreign = Foreign::other_kind;
+    return false;
   }
-  std::string bytes = describe(static_cast<uint8_t>(start[0]));
-  if (start.size() > 1) bytes += " " + describe(static_cast<uint8_t>(start[1]));
-  return refuse(
-      status,
-      "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with " + bytes);
+  const FixedText<32> first = describe(static_cast<uint8_t>(start[0]));
+  return refusef(status,
+                 "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with "
+                 "%s%s%s",
+                 first.c_str(), start.size() > 1 ? " " : "",
+                 start.size() > 1 ? describe(static_cast<uint8_t>(start[1])).c_str() : "");
 }
 
 }  // namespace lumaro

@@ -30,8 +30,8 @@ class HeaderParser {
   bool run() { return magic() && (header_.pam ? pam() : pnm()) && check(); }
 
  private:
-  bool fail(std::string error, Foreign foreign = Foreign::no) {
-    return refuse(status_, std::move(error), foreign);
+  bool fail(std::string_view error, Foreign foreign = Foreign::no) {
+    return refuse(status_, error, foreign);
   }
   bool fail_at_end() { return refuse_at_end(status_, in_, "in the header"); }
 
@@ -68,8 +68,9 @@ bool HeaderParser::magic() {
       break;
     case '3':
     case '6':
-      return fail(format("a color image (%s PPM, P%c)", second == '3' ? "plain" : "raw", second),
-                  Foreign::color);
+      refusef(status_, "a color image (%s PPM, P%c)", second == '3' ? "plain" : "raw", second);
+      status_.foreign = Foreign::color;
+      return false;
     case kEnd: return refuse_at_end(status_, in_, "in the magic number");
     default: return refuse_other_kind(in_, status_);
   }
@@ -81,12 +82,12 @@ bool HeaderParser::digits(const char* what, uint32_t& value) {
   int c = in_.peek();
   if (!is_digit(c)) {
     if (c == kEnd) return fail_at_end();
-    return fail(format("%s: expected a decimal number, found %s", what, describe(c).c_str()));
+    return refusef(status_, "%s: expected a decimal number, found %s", what, describe(c).c_str());
   }
   uint64_t number = 0;
   do {
     number = number * 10 + static_cast<uint64_t>(c - '0');
-    if (number > UINT32_MAX) return fail(format("%s: the number is too large", what));
+    if (number > UINT32_MAX) return refusef(status_, "%s: the number is too large", what);
     in_.get();
     c = in_.peek();
   } while (is_digit(c));
@@ -103,12 +104,12 @@ bool HeaderParser::number(const char* what, uint32_t& value, bool raw_last) {
   if (raw_last) {
     if (next == kEnd) return fail_at_end();
     if (!is_space(next)) {
-      return fail(format("expected one whitespace byte after the %s, found %s", what,
-                         describe(next).c_str()));
+      return refusef(status_, "expected one whitespace byte after the %s, found %s", what,
+                     describe(next).c_str());
     }
     header_.raw_separator = in_.get();
   } else if (next != kEnd && next != '#' && !is_space(next)) {
-    return fail(format("%s: unexpected %s after the digits", what, describe(next).c_str()));
+    return refusef(status_, "%s: unexpected %s after the digits", what, describe(next).c_str());
   }
   return true;
 }
@@ -119,15 +120,15 @@ bool HeaderParser::rest_of_line_blank(const char* after) {
   const int c = in_.get();
   if (c == '\n') return true;
   if (c == kEnd) return fail_at_end();
-  return fail(format("PAM header: unexpected %s after %s", describe(c).c_str(), after));
+  return refusef(status_, "PAM header: unexpected %s after %s", describe(c).c_str(), after);
 }
 
 bool HeaderParser::pnm() {
   const int next = in_.peek();
   if (next != '#' && !is_space(next)) {
     if (next == kEnd) return fail_at_end();
-    return fail(
-        format("expected whitespace after the magic number, found %s", describe(next).c_str()));
+    return refusef(status_, "expected whitespace after the magic number, found %s",
+                   describe(next).c_str());
   }
   const Raster raster = header_.raster;
   const bool bitmap = raster == Raster::plain_bits || raster == Raster::raw_bits;
@@ -152,32 +153,35 @@ bool HeaderParser::pam() {
       {"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false}, {"MAXVAL", 0, false}};
   for (;;) {
     if (!skip_separators(in_)) return fail_at_end();
-    std::string keyword;
+    FixedText<kMaxPamText> keyword;
     for (int c = in_.peek(); c != kEnd && !is_space(c); c = in_.peek()) {
-      if (keyword.size() < kMaxPamText) keyword += static_cast<char>(c);
+      keyword.append(static_cast<char>(c));
       in_.get();
     }
     if (in_.peek() == kEnd) return fail_at_end();
-    if (keyword == "ENDHDR") {
+    if (keyword.view() == "ENDHDR") {
       if (!rest_of_line_blank("ENDHDR")) return false;
       break;
     }
-    if (keyword == "TUPLTYPE") {
+    if (keyword.view() == "TUPLTYPE") {
       if (!tuple_type_line()) return false;
       continue;
     }
     Field* field = nullptr;
     for (Field& candidate : fields) {
-      if (keyword == candidate.keyword) field = &candidate;
+      if (keyword.view() == candidate.keyword) field = &candidate;
     }
-    if (field == nullptr) return fail("PAM header: unknown keyword '" + printable(keyword) + "'");
-    if (field->seen) return fail(format("PAM header: %s given twice", field->keyword));
+    if (field == nullptr) {
+      return refusef(status_, "PAM header: unknown keyword '%s'",
+                     printable(keyword.view()).c_str());
+    }
+    if (field->seen) return refusef(status_, "PAM header: %s given twice", field->keyword);
     field->seen = true;
     skip_blanks(in_);
     if (!digits(field->keyword, field->value) || !rest_of_line_blank(field->keyword)) return false;
   }
   for (const Field& field : fields) {
-    if (!field.seen) return fail(format("PAM header: no %s line", field.keyword));
+    if (!field.seen) return refusef(status_, "PAM header: no %s line", field.keyword);
   }
   header_.cols = fields[0].value;
   header_.rows = fields[1].value;
@@ -190,22 +194,22 @@ bool HeaderParser::pam() {
 // only its first kMaxPamText + 1 bytes are kept, but where its last
 // non-blank byte lies is counted to the end.
 bool HeaderParser::tuple_type_line() {
-  std::string& tuple_type = header_.tuple_type;
+  TupleType& tuple_type = header_.tuple_type;
   skip_blanks(in_);
-  std::string value;
+  FixedText<kMaxPamText + 1> value;
   size_t length = 0;
   for (size_t read = 1; in_.peek() != kEnd && in_.peek() != '\n'; ++read) {
     const int c = in_.get();
-    if (value.size() <= kMaxPamText) value += static_cast<char>(c);
+    value.append(static_cast<char>(c));
     if (!is_space(c)) length = read;
   }
   const size_t joined = tuple_type.empty() || length == 0 ? 0 : 1;
   if (tuple_type.size() + joined + length > kMaxPamText) {
-    return fail(format("PAM header: tuple type longer than %zu bytes", kMaxPamText));
+    return refusef(status_, "PAM header: tuple type longer than %zu bytes", kMaxPamText);
   }
   value.resize(length);
-  if (joined != 0) tuple_type += ' ';
-  tuple_type += value;
+  if (joined != 0) tuple_type.append(' ');
+  tuple_type.append(value.view());
   return true;
 }
 
@@ -215,31 +219,34 @@ bool HeaderParser::check() {
   if (header.pam) {
     if (header.depth == 0) return fail("PAM header: DEPTH 0");
     if (header.depth > 1) {
-      return fail(format("a color image or one with alpha (PAM with DEPTH %u; ImageMagick's "
-                         "pam: writes even gray pictures so)",
-                         header.depth),
-                  Foreign::color);
+      refusef(status_,
+              "a color image or one with alpha (PAM with DEPTH %u; ImageMagick's pam: writes "
+              "even gray pictures so)",
+              header.depth);
+      status_.foreign = Foreign::color;
+      return false;
     }
-    const std::string& type = header.tuple_type;
+    const std::string_view type = header.tuple_type.view();
     if (!type.empty() && type != "GRAYSCALE" && type != "BLACKANDWHITE") {
-      return fail("PAM header: tuple type '" + printable(type) +
-                  "' is not gray (GRAYSCALE or BLACKANDWHITE)");
+      return refusef(status_,
+                     "PAM header: tuple type '%s' is not gray (GRAYSCALE or BLACKANDWHITE)",
+                     printable(type).c_str());
     }
   }
   if (header.maxval < 1 || header.maxval > kMaxMaxval) {
-    return fail(format("maxval %u is out of range (1 to %u)", header.maxval, kMaxMaxval));
+    return refusef(status_, "maxval %u is out of range (1 to %u)", header.maxval, kMaxMaxval);
   }
   if (header.cols > kMaxDimension || header.rows > kMaxDimension) {
     const bool wide = header.cols > kMaxDimension;
-    return fail(format("%s %u is above the limit of %u", wide ? "width" : "height",
-                       wide ? header.cols : header.rows, kMaxDimension));
+    return refusef(status_, "%s %u is above the limit of %u", wide ? "width" : "height",
+                   wide ? header.cols : header.rows, kMaxDimension);
   }
   // Within the dimension limit the row pointers always fit; the samples need
   // not on a 32-bit system.
   const uint64_t samples = uint64_t{header.cols} * header.rows;
   if (samples > PTRDIFF_MAX / sizeof(uint32_t)) {
-    return fail(
-        format("%u x %u samples are more than this machine can address", header.cols, header.rows));
+    return refusef(status_, "%u x %u samples are more than this machine can address", header.cols,
+                   header.rows);
   }
   return true;
 }

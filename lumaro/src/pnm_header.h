@@ -3,14 +3,17 @@
 #define LUMARO_PNM_HEADER_H
 
 #include <cstdint>
-#include <string>
 
 #include "byte_source.h"
 #include "read_status.h"
+#include "reader_limits.h"
 
 namespace lumaro {
 
 enum class Raster { plain_bits, plain_gray, raw_bits, raw_gray };
+
+// PAM's TUPLTYPE lines, joined by spaces.
+using TupleType = FixedText<kMaxPamText>;
 
 // Everything the raster is read by.
 struct Header {
@@ -19,8 +22,8 @@ struct Header {
   uint32_t cols = 0;
   uint32_t rows = 0;
   uint32_t maxval = 0;
-  uint32_t depth = 1;      // samples a pixel; only PAM says
-  std::string tuple_type;  // PAM's TUPLTYPE lines, joined by spaces
+  uint32_t depth = 1;  // samples a pixel; only PAM says
+  TupleType tuple_type;
   // The whitespace byte that ends a raw PNM header, ByteSource::kEnd for
   // the others: a CR there may be half of a text-mode line end.
   int raw_separator = ByteSource::kEnd;

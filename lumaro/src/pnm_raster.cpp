@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "plain_scan.h"
 #include "pnm_text.h"
@@ -76,10 +77,7 @@ class RasterReader {
   }
 
  private:
-  bool fail(std::string error) { return refuse(status_, std::move(error)); }
-  bool fail_at_end(size_t row, size_t col) {
-    return refuse_at_end(status_, in_, "at " + where(row, col));
-  }
+  bool fail_at_end(size_t row, size_t col) { return refuse_at_end(status_, in_, row, col); }
   bool above_maxval(size_t row, size_t col, uint32_t sample, bool shown = true);
 
   template <typename Fill>
@@ -98,9 +96,10 @@ class RasterReader {
 
 // A plain sample too long to hold is shown without its value.
 bool RasterReader::above_maxval(size_t row, size_t col, uint32_t sample, bool shown) {
-  const std::string value = shown ? format(" %u", sample) : std::string();
-  return fail(format("sample%s at %s is above maxval %u", value.c_str(), where(row, col).c_str(),
-                     header_.maxval));
+  char value[16] = "";
+  if (shown) std::snprintf(value, sizeof value, " %u", sample);
+  return refusef(status_, "sample%s at %s is above maxval %u", value, where(row, col).c_str(),
+                 header_.maxval);
 }
 
 // Walks the raster in pieces of at most kChunkSamples within a row, top row
@@ -116,8 +115,8 @@ bool RasterReader::fill_raster(Fill fill) {
     const size_t n = std::min(kChunkSamples, cols - col);
     uint32_t* out = samples_.room(n);
     if (out == nullptr) {
-      return fail(
-          format("out of memory at row %zu of %u x %u samples", row, header_.cols, header_.rows));
+      return refusef(status_, "out of memory at row %zu of %u x %u samples", row, header_.cols,
+                     header_.rows);
     }
     if (!fill(out, row, col, n)) return false;
     samples_.advance(n);
@@ -193,8 +192,8 @@ bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
   if (!skip_separators(in_)) return fail_at_end(row, col);
   int c = in_.peek();
   if (!is_digit(c)) {
-    return fail(format("expected a decimal number at %s, found %s", where(row, col).c_str(),
-                       describe(c).c_str()));
+    return refusef(status_, "expected a decimal number at %s, found %s", where(row, col).c_str(),
+                   describe(c).c_str());
   }
   // Growth stops past the largest maxval: the sample is refused anyway.
   uint32_t sample = 0;
@@ -209,8 +208,8 @@ bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
     c = in_.peek();
   } while (is_digit(c));
   if (c != kEnd && c != '#' && !is_space(c)) {
-    return fail(format("unexpected %s after the sample at %s", describe(c).c_str(),
-                       where(row, col).c_str()));
+    return refusef(status_, "unexpected %s after the sample at %s", describe(c).c_str(),
+                   where(row, col).c_str());
   }
   if (sample > header_.maxval) return above_maxval(row, col, sample, whole);
   out = sample;
@@ -223,8 +222,8 @@ bool RasterReader::plain_bits() {
       if (!skip_separators(in_)) return fail_at_end(row, col + k);
       const int c = in_.get();
       if (c != '0' && c != '1') {
-        return fail(format("expected '0' or '1' at %s, found %s", where(row, col + k).c_str(),
-                           describe(c).c_str()));
+        return refusef(status_, "expected '0' or '1' at %s, found %s", where(row, col + k).c_str(),
+                       describe(c).c_str());
       }
       out[k] = c == '0' ? 1u : 0u;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
-#include <string>
 
 #include "pnm_header.h"
 #include "pnm_raster.h"
@@ -25,12 +24,13 @@ void clear(Graymap& image) {
 // A raw header that ends with CR LF, as a text-mode writer makes it, is taken
 // to end at the CR: the LF becomes the first sample and the last byte is left
 // over.
-std::string what_follows(ByteSource& in, const Header& header, int first_raster_byte,
+// The warning, or nullptr where nothing but whitespace follows.
+const char* what_follows(ByteSource& in, const Header& header, int first_raster_byte,
                          bool& another_image) {
   in.fill_if_at_hand(kLookPastImage);
   const uint8_t* const after = in.data();
   const size_t n = std::min(in.available(), kLookPastImage);
-  if (n == 0) return {};
+  if (n == 0) return nullptr;
   if (header.raw_separator == '\r' && first_raster_byte == '\n') {
     return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
            "likely shifted by a byte";
@@ -44,7 +44,7 @@ std::string what_follows(ByteSource& in, const Header& header, int first_raster_
       ++i;
     }
   }
-  if (i == n) return {};
+  if (i == n) return nullptr;
   if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
     another_image = true;
     return "another image follows, and only the first is used";
@@ -64,7 +64,8 @@ ReadStatus read(ByteSource& in, Graymap& image) {
   const bool has_samples = header.cols > 0 && header.rows > 0;
   const int first_raster_byte = in.available() > 0 ? in.data()[0] : has_samples ? in.peek() : kEnd;
   if (read_raster(in, header, image.samples, status)) {
-    status.warning = what_follows(in, header, first_raster_byte, status.another_image);
+    const char* const warning = what_follows(in, header, first_raster_byte, status.another_image);
+    if (warning != nullptr) status.warning.assign(warning);
   }
   return status;
 }
@@ -76,7 +77,8 @@ ReadStatus read_graymap(ByteSource& in, Graymap& image) {
   try {
     status = read(in, image);
   } catch (const std::bad_alloc&) {
-    status = ReadStatus{"out of memory", Foreign::no, {}, false};
+    status = ReadStatus{};
+    status.error.assign("out of memory");
   }
   if (!status.ok()) clear(image);
   return status;

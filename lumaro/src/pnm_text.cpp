@@ -1,6 +1,5 @@
 #include "pnm_text.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,45 +24,68 @@ void skip_blanks(ByteSource& in) {
   while (is_blank(in.peek())) in.get();
 }
 
-std::string format(const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  const int length = std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  if (length < 0) return fmt;
-  return std::string(text, std::min(static_cast<size_t>(length), sizeof text - 1));
-}
-
-std::string describe(int c) {
-  if (c == kEnd) return "end of file";
-  if (c == ' ') return "a space";
-  if (c == '\n') return "the end of the line";
-  if (is_printable(c)) return format("'%c'", c);
-  return format("byte 0x%02x", static_cast<unsigned>(c));
-}
-
-std::string printable(std::string text) {
-  for (char& c : text) {
-    if (!is_printable(static_cast<unsigned char>(c)) && c != ' ') c = '?';
+FixedText<32> describe(int c) {
+  FixedText<32> word;
+  if (c == kEnd) {
+    word.assign("end of file");
+  } else if (c == ' ') {
+    word.assign("a space");
+  } else if (c == '\n') {
+    word.assign("the end of the line");
+  } else {
+    char text[16];
+    if (is_printable(c)) {
+      std::snprintf(text, sizeof text, "'%c'", c);
+    } else {
+      std::snprintf(text, sizeof text, "byte 0x%02x", static_cast<unsigned>(c));
+    }
+    word.assign(text);
   }
-  return text;
+  return word;
 }
 
-std::string where(size_t row, size_t col) { return format("row %zu, column %zu", row, col); }
+FixedText<64> where(size_t row, size_t col) {
+  char text[64];
+  std::snprintf(text, sizeof text, "row %zu, column %zu", row, col);
+  FixedText<64> place;
+  place.assign(text);
+  return place;
+}
 
-bool refuse(ReadStatus& status, std::string error, Foreign foreign) {
-  status.error = std::move(error);
+FixedText<kMaxPamText + 1> printable(std::string_view text) {
+  FixedText<kMaxPamText + 1> shown;
+  for (const char c : text) {
+    shown.append(is_printable(static_cast<unsigned char>(c)) || c == ' ' ? c : '?');
+  }
+  return shown;
+}
+
+bool refuse(ReadStatus& status, std::string_view error, Foreign foreign) {
+  status.error.assign(error);
   status.foreign = foreign;
   return false;
 }
 
-bool refuse_at_end(ReadStatus& status, const ByteSource& in, const std::string& place) {
+bool refusef(ReadStatus& status, const char* fmt, ...) {
+  char text[Message::kCapacity + 1];
+  va_list args;
+  va_start(args, fmt);
+  const int length = std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  return refuse(status, length < 0 ? std::string_view(fmt) : std::string_view(text));
+}
+
+bool refuse_at_end(ReadStatus& status, const ByteSource& in, const char* place) {
   if (in.failed()) {
-    return refuse(status,
-                  format("read error %s: %s", place.c_str(), std::strerror(in.read_errno())));
+    return refusef(status, "read error %s: %s", place, std::strerror(in.read_errno()));
   }
-  return refuse(status, "premature end of file " + place);
+  return refusef(status, "premature end of file %s", place);
+}
+
+bool refuse_at_end(ReadStatus& status, const ByteSource& in, size_t row, size_t col) {
+  char place[80];
+  std::snprintf(place, sizeof place, "at %s", where(row, col).c_str());
+  return refuse_at_end(status, in, place);
 }
 
 }  // namespace lumaro

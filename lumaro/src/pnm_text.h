@@ -4,12 +4,13 @@
 #define LUMARO_PNM_TEXT_H
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "byte_classes.h"
 #include "byte_source.h"
 #include "lumaro.h"  // the printf format attribute
 #include "read_status.h"
+#include "reader_limits.h"
 
 namespace lumaro {
 
@@ -27,18 +28,22 @@ bool skip_separators(ByteSource& in);
 // Whitespace but LF.
 void skip_blanks(ByteSource& in);
 
-std::string format(const char* fmt, ...) LUMARO_PRINTF_FORMAT(1, 2);
 // A byte as a message shows it: 'x', a space, byte 0x01, end of file.
-std::string describe(int c);
+FixedText<32> describe(int c);
+// "row R, column C".
+FixedText<64> where(size_t row, size_t col);
 // Text from the input, safe to print: other than visible ASCII and spaces
 // shows as '?'.
-std::string printable(std::string text);
-std::string where(size_t row, size_t col);
+FixedText<kMaxPamText + 1> printable(std::string_view text);
 
 // Refusals record what is wrong and return false, for `return refuse(...)`.
-bool refuse(ReadStatus& status, std::string error, Foreign foreign = Foreign::no);
-// At the end of the input: a premature end, or the read error that ended it.
-bool refuse_at_end(ReadStatus& status, const ByteSource& in, const std::string& place);
+// None allocates: a reader out of memory can still refuse.
+bool refuse(ReadStatus& status, std::string_view error, Foreign foreign = Foreign::no);
+bool refusef(ReadStatus& status, const char* fmt, ...) LUMARO_PRINTF_FORMAT(2, 3);
+// At the end of the input: a premature end, or the read error that ended
+// it, "in the header" or wherever `place` says.
+bool refuse_at_end(ReadStatus& status, const ByteSource& in, const char* place);
+bool refuse_at_end(ReadStatus& status, const ByteSource& in, size_t row, size_t col);
 
 }  // namespace lumaro
 

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lumaro.h"
@@ -16,23 +17,13 @@ const char* text(const char* given, const char* otherwise = "") {
   return given != nullptr ? given : otherwise;
 }
 
-// Never destroyed: the exit's report may name the program after static
-// objects built later than its handler's registration are gone.
-std::string*& name_storage() {
-  static std::string* name = nullptr;
-  return name;
-}
-bool named_by_argv0 = false;
+char argv0_name[kMaxProgramName + 1];  // empty until pgm_init sees argv[0]
 
 }  // namespace
 
 const Program& program() { return registered; }
 
-const std::string& program_name() {
-  std::string*& name = name_storage();
-  if (name == nullptr) name = new std::string(registered.name);
-  return *name;
-}
+const char* program_name() { return argv0_name[0] != '\0' ? argv0_name : registered.name; }
 
 void set_program_name(const char* argv0) {
   if (argv0 == nullptr) return;
@@ -43,17 +34,14 @@ void set_program_name(const char* argv0) {
 #endif
     if (*p == '/') base = p + 1;
   }
-  std::string name = base;
+  size_t length = std::strlen(base);
 #ifdef _WIN32
   // "grayface", not "grayface.exe", as on other systems.
-  const size_t stem = name.size() >= 4 ? name.size() - 4 : 0;
-  if (stem > 0 && _stricmp(name.c_str() + stem, ".exe") == 0) name.resize(stem);
+  if (length > 4 && _stricmp(base + length - 4, ".exe") == 0) length -= 4;
 #endif
-  if (!name.empty()) {
-    program_name();
-    *name_storage() = name;
-    named_by_argv0 = true;
-  }
+  length = std::min(length, kMaxProgramName);
+  std::memcpy(argv0_name, base, length);
+  argv0_name[length] = '\0';
 }
 
 }  // namespace lumaro
@@ -76,6 +64,4 @@ void lumaro_set_program(const lumaro_program_identity* identity) {
       lumaro::text(identity->copyright),
       lumaro::text(identity->license),
   };
-  std::string*& name = lumaro::name_storage();
-  if (name != nullptr && !lumaro::named_by_argv0) *name = lumaro::registered.name;
 }

@@ -3,7 +3,7 @@
 #ifndef LUMARO_PROGRAM_H
 #define LUMARO_PROGRAM_H
 
-#include <string>
+#include <cstddef>
 
 namespace lumaro {
 
@@ -24,9 +24,12 @@ struct Program {
 };
 const Program& program();
 
-// argv[0] without its directories (and, on Windows, without ".exe"); the
-// registered name until pgm_init has seen argv[0].
-const std::string& program_name();
+// argv[0] without its directories (and, on Windows, without ".exe"), cut
+// at kMaxProgramName bytes; the registered name until pgm_init has seen
+// argv[0]. Kept in a fixed buffer: a report can name the program whatever
+// the memory, and at exit, after static objects are gone.
+constexpr size_t kMaxProgramName = 255;
+const char* program_name();
 void set_program_name(const char* argv0);
 
 }  // namespace lumaro

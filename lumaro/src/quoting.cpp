@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -63,10 +64,13 @@ bool locale_is_utf8() {
     // Only the character type: numbers and messages keep the C locale's
     // form. Where the locale is missing, the C locale stays, which is ASCII.
     std::setlocale(LC_CTYPE, "");
-    std::string codeset = nl_langinfo(CODESET);
-    codeset.erase(std::remove(codeset.begin(), codeset.end(), '-'), codeset.end());
-    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return codeset == "utf8";
+    // "UTF-8", "utf8" and the like, compared without allocating.
+    char codeset[16] = {};
+    size_t n = 0;
+    for (const char* c = nl_langinfo(CODESET); *c != '\0' && n + 1 < sizeof codeset; ++c) {
+      if (*c != '-') codeset[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return std::string_view(codeset, n) == "utf8";
 #endif
   }();
   return utf8;
@@ -74,36 +78,39 @@ bool locale_is_utf8() {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+Charset terminal_charset(std::string_view text) {
   const bool beyond_ascii = std::any_of(
       text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return quoted(text, beyond_ascii && locale_is_utf8() ? Charset::utf8 : Charset::ascii);
+  return beyond_ascii && locale_is_utf8() ? Charset::utf8 : Charset::ascii;
 }
 
-std::string quoted(std::string_view text, Charset terminal) {
+void quote(std::string_view text, Charset terminal, Appender& out) {
+  const size_t length = text.size();
+  if (length > kMaxQuotedBytes) text = text.substr(0, kMaxQuotedBytes);
   const bool utf8 = terminal == Charset::utf8;
-  std::string out;
   bool in_quotes = false;
+  bool any = false;
   const auto quote_open = [&](bool open) {
-    if (in_quotes != open) out += '\'';
+    if (in_quotes != open) out.append("'");
     in_quotes = open;
+    any = true;
   };
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<uint8_t>(text[i]);
     if (c >= 0x20 && c < 0x7F && c != '\'') {
       quote_open(true);
-      out += static_cast<char>(c);
+      out.append(text.substr(i, 1));
       ++i;
-    } else if (const size_t length = c >= 0x80 && utf8 ? utf8_length(text.substr(i)) : 0;
-               length > 0) {
+    } else if (const size_t bytes = c >= 0x80 && utf8 ? utf8_length(text.substr(i)) : 0;
+               bytes > 0) {
       quote_open(true);
-      out.append(text.substr(i, length));
-      i += length;
+      out.append(text.substr(i, bytes));
+      i += bytes;
     } else {
       // Outside the quotes: \' for a quote, $'\n' and the like for the rest.
       quote_open(false);
       if (c == '\'') {
-        out += "\\'";
+        out.append("\\'");
       } else {
         static const char kNamed[] = "abtnvfr";  // \a (7) to \r (13)
         char escape[8];
@@ -112,13 +119,29 @@ std::string quoted(std::string_view text, Charset terminal) {
         } else {
           std::snprintf(escape, sizeof escape, "$'\\%03o'", static_cast<unsigned>(c));
         }
-        out += escape;
+        out.append(escape);
       }
       ++i;
     }
   }
-  if (in_quotes) out += '\'';
-  return out.empty() ? "''" : out;
+  if (in_quotes) out.append("'");
+  if (!any) out.append("''");
+  if (length > kMaxQuotedBytes) {
+    char cut[48];
+    std::snprintf(cut, sizeof cut, "... (%zu bytes)", length);
+    out.append(cut);
+  }
+}
+
+std::string quoted(std::string_view text) { return quoted(text, terminal_charset(text)); }
+
+std::string quoted(std::string_view text, Charset terminal) {
+  struct ToString : Appender {
+    std::string text;
+    void append(std::string_view more) override { text.append(more); }
+  } out;
+  quote(text, terminal, out);
+  return std::move(out.text);
 }
 
 }  // namespace lumaro

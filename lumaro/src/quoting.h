@@ -2,6 +2,7 @@
 #ifndef LUMARO_QUOTING_H
 #define LUMARO_QUOTING_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,26 @@ enum class Charset { ascii, utf8 };
 // these, C1 controls, line and paragraph separators and bidirectional
 // controls are escaped too. The one-argument form asks the locale for the
 // terminal's set.
+//
+// A name longer than kMaxQuotedBytes is shown cut there, followed by
+// "... (N bytes)", so a report stays readable and bounded.
+constexpr size_t kMaxQuotedBytes = 4096;
+
+// Where quoted text goes, a piece at a time.
+class Appender {
+ public:
+  virtual void append(std::string_view text) = 0;
+
+ protected:
+  ~Appender() = default;
+};
+
+// The set the terminal shows `text` in: asks the locale only when the text
+// has a byte above ASCII.
+Charset terminal_charset(std::string_view text);
+// Quotes without allocating: the pieces go to `out`.
+void quote(std::string_view text, Charset terminal, Appender& out);
+
 std::string quoted(std::string_view text);
 std::string quoted(std::string_view text, Charset terminal);
 

@@ -2,18 +2,59 @@
 #ifndef LUMARO_READ_STATUS_H
 #define LUMARO_READ_STATUS_H
 
-#include <string>
+#include <cstddef>
+#include <string_view>
+
+#include "lumaro.h"  // the printf format attribute
 
 namespace lumaro {
+
+// Text of a bounded size, kept in place: making it never allocates, so a
+// reader that has run out of memory can still say so. Text beyond the
+// capacity is cut.
+template <size_t Capacity>
+class FixedText {
+ public:
+  static constexpr size_t kCapacity = Capacity;
+  void assign(std::string_view text) {
+    size_ = 0;
+    append(text);
+  }
+  void append(std::string_view text);
+  void append(char c) { append(std::string_view(&c, 1)); }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  std::string_view view() const { return std::string_view(text_, size_); }
+  const char* c_str() const { return text_; }
+  void resize(size_t size) {
+    if (size < size_) text_[size_ = size] = '\0';
+  }
+
+ private:
+  char text_[Capacity + 1] = {};
+  size_t size_ = 0;
+};
+
+template <size_t Capacity>
+void FixedText<Capacity>::append(std::string_view text) {
+  const size_t n = text.size() < Capacity - size_ ? text.size() : Capacity - size_;
+  for (size_t i = 0; i < n; ++i) text_[size_ + i] = text[i];
+  size_ += n;
+  text_[size_] = '\0';
+}
+
+// Every message the reader makes fits: the longest quote a tuple type of
+// 255 bytes, the rest about 200.
+using Message = FixedText<640>;
 
 // A refused input that is a picture of a kind the reader does not take:
 // its caller may say how to make a graymap of it.
 enum class Foreign { no, other_kind, color };
 
 struct ReadStatus {
-  std::string error;  // what is wrong, without naming the input; empty when read
+  Message error;  // what is wrong, without naming the input; empty when read
   Foreign foreign = Foreign::no;
-  std::string warning;         // of an image read: what may be wrong, e.g. what follows it
+  Message warning;             // of an image read: what may be wrong, e.g. what follows it
   bool another_image = false;  // the warning is that another image follows
   bool ok() const { return error.empty(); }
 };

@@ -1,12 +1,13 @@
 #include "reports.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "lumaro.h"
 #include "program.h"
-#include "quoting.h"
 
 namespace lumaro {
 
@@ -16,11 +17,9 @@ namespace {
 char* const* operands_seen = nullptr;
 int operand_count = 0;
 
-// Never destroyed, as the program's name (program.cpp).
-std::string& input_storage() {
-  static std::string* const name = new std::string;
-  return *name;
-}
+// The input's name as reports show it, at most a quoted name's size.
+char input_text[8 * kMaxQuotedBytes + 64];
+size_t input_size = 0;
 
 }  // namespace
 
@@ -29,35 +28,57 @@ void set_operands(char* const* operands, int count) {
   operand_count = count;
 }
 
-void set_input_name(std::string name) { input_storage() = std::move(name); }
-const std::string& input_name() { return input_storage(); }
+void set_input_name(std::string_view name) {
+  input_size = std::min(name.size(), sizeof input_text);
+  std::memcpy(input_text, name.data(), input_size);
+}
+std::string_view input_name() { return std::string_view(input_text, input_size); }
 
-void warn(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", program_name().c_str(), message.c_str());
+Report::Report(bool named) {
+  if (named) *this << program_name() << ": ";
 }
 
-void fail(const std::string& message) {
-  warn(message);
+void Report::append(std::string_view text) {
+  const size_t n = std::min(text.size(), kCapacity - size_);
+  std::memcpy(text_ + size_, text.data(), n);
+  size_ += n;
+}
+
+Report& Report::quoted(std::string_view text) {
+  quote(text, terminal_charset(text), *this);
+  return *this;
+}
+
+void Report::warn() {
+  std::fwrite(text_, 1, size_, stderr);
+  std::fputc('\n', stderr);
+}
+
+void Report::fail() {
+  warn();
   std::exit(EXIT_FAILURE);
 }
+
+void warn(std::string_view message) { (Report() << message).warn(); }
+
+void fail(std::string_view message) { (Report() << message).fail(); }
 
 }  // namespace lumaro
 
 void pm_usage(const char* synopsis) {
   const lumaro::Program& program = lumaro::program();
-  const char* const name = lumaro::program_name().c_str();
+  const std::string_view name = lumaro::program_name();
   const int allowed = program.max_operands;
   const bool extra = allowed >= 0 && lumaro::operand_count > allowed;
+  lumaro::Report usage(false);
   if (extra) {
-    std::fprintf(stderr, "%s: extra operand %s\n", name,
-                 lumaro::quoted(lumaro::operands_seen[allowed]).c_str());
+    usage << name << ": extra operand ";
+    usage.quoted(lumaro::operands_seen[allowed]) << "\n";
   }
-  std::fprintf(stderr, "usage: %s %s\n", name, synopsis);
-  if (extra && *program.many_operands != '\0') {
-    std::fprintf(stderr, "%s\n", program.many_operands);
-  }
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", name);
-  std::exit(EXIT_FAILURE);
+  usage << "usage: " << name << " " << synopsis << "\n";
+  if (extra && *program.many_operands != '\0') usage << program.many_operands << "\n";
+  usage << "Try '" << name << " --help' for more information.";
+  usage.fail();
 }
 
 void pm_error(const char* format, ...) {
@@ -66,9 +87,11 @@ void pm_error(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  const std::string& input = lumaro::input_name();
-  std::string report = input.empty() ? std::string(message) : input + ": " + message;
+  lumaro::Report report;
+  const std::string_view input = lumaro::input_name();
+  if (!input.empty()) report << input << ": ";
+  report << message;
   const char* const advice = lumaro::program().error_advice;
-  if (*advice != '\0') report += std::string("\n") + advice;
-  lumaro::fail(report);
+  if (*advice != '\0') report << "\n" << advice;
+  report.fail();
 }

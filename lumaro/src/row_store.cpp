@@ -31,11 +31,26 @@ void* allocate(size_t bytes) {
 }
 }  // namespace
 
-RowStore::~RowStore() { free_blocks(); }
+RowStore::~RowStore() {
+  free_blocks();
+  std::free(blocks_);
+}
 
 void RowStore::free_blocks() {
-  for (const Block& block : blocks_) std::free(block.data);
-  blocks_.clear();
+  for (size_t i = 0; i < block_count_; ++i) std::free(blocks_[i].data);
+  block_count_ = 0;
+}
+
+bool RowStore::add_block() {
+  if (block_count_ == block_room_) {
+    const size_t room = block_room_ == 0 ? 4 : block_room_ * 2;
+    auto* grown = static_cast<Block*>(std::realloc(blocks_, room * sizeof(Block)));
+    if (grown == nullptr) return false;
+    blocks_ = grown;
+    block_room_ = room;
+  }
+  blocks_[block_count_++] = Block{nullptr, 0};
+  return true;
 }
 
 void RowStore::reset(size_t cols, size_t rows) {
@@ -50,7 +65,7 @@ uint32_t* RowStore::room(size_t n) {
   const size_t block_samples = rows_per_block_ * cols_;
   const size_t index = filled_ / block_samples;
   const size_t offset = filled_ % block_samples;
-  if (index == blocks_.size()) blocks_.push_back(Block{nullptr, 0});
+  if (index == block_count_ && !add_block()) return nullptr;
   Block& block = blocks_[index];
   if (offset + n > block.capacity) {
     const size_t rows_here = std::min(rows_per_block_, rows_ - index * rows_per_block_);
@@ -82,7 +97,7 @@ uint32_t** RowStore::release() {
       array[r] = blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
     }
   }
-  blocks_.clear();
+  block_count_ = 0;
   return array;
 }
 

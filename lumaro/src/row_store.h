@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace lumaro {
 
@@ -45,12 +44,16 @@ class RowStore {
     size_t capacity;  // samples allocated so far
   };
   void free_blocks();
+  bool add_block();
 
   size_t cols_ = 0;
   size_t rows_ = 0;
   size_t rows_per_block_ = 1;
   size_t filled_ = 0;
-  std::vector<Block> blocks_;
+  // Held with malloc, which fails by returning null: the store never throws.
+  Block* blocks_ = nullptr;
+  size_t block_count_ = 0;
+  size_t block_room_ = 0;
 };
 
 }  // namespace lumaro

@@ -49,7 +49,7 @@ namespace {
 void check_standard_streams_at_exit() {
   const int error = close_standard_output();
   if (error != 0) {
-    std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name().c_str(),
+    std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name(),
                  std::strerror(error));
   }
   // A report that could not be written still changes the status; it is the
