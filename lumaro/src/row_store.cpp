@@ -1,34 +1,91 @@
 #include "row_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "reader_limits.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace lumaro {
 
 namespace {
-// Transparent huge pages: a block in 2 MiB pages costs two page faults, not a thousand.
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Transparent huge pages: a block in 2 MiB pages costs two page faults, not a
+// thousand. A block of at least that size is mapped at a huge page boundary
+// here, holding no more address space than it needs (posix_memalign would
+// hold half as much again, and keep it), so a limit on the address space
+// sized for the samples is enough.
 constexpr size_t kHugePageBytes = size_t{1} << 21;
 
-// A first allocation for a block; later growth goes through realloc.
-void* allocate(size_t bytes) {
+size_t whole_pages(size_t bytes) {
+  static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+void* map_aligned(size_t bytes) {
+  const size_t length = whole_pages(bytes);
+  void* const raw = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t end = start + length + kHugePageBytes;
+  if (end > aligned + length)
+    munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  // Huge pages only where whole ones fit: the tail stays in small pages.
+  madvise(reinterpret_cast<void*>(aligned), length / kHugePageBytes * kHugePageBytes,
+          MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+#endif
+
+// Memory for a block of `bytes`, or nullptr; `mapped` says how to let it go.
+void* allocate(size_t bytes, bool& mapped) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes >= kHugePageBytes) {
-    void* memory = nullptr;
-    if (posix_memalign(&memory, kHugePageBytes, bytes) != 0) return nullptr;
-    // Huge pages only where whole ones fit: the tail stays in small pages, so
-    // no more memory is held than was asked for.
-    madvise(memory, bytes / kHugePageBytes * kHugePageBytes, MADV_HUGEPAGE);
-    return memory;
+    mapped = true;
+    return map_aligned(bytes);
   }
 #endif
+  mapped = false;
   return std::malloc(bytes);
 }
+
+// A block grown from `old_bytes` to `bytes`, its samples kept, or nullptr
+// with the block as it was.
+void* grow(void* data, size_t old_bytes, size_t bytes, bool& mapped) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (mapped) {
+    void* const moved = mremap(data, whole_pages(old_bytes), whole_pages(bytes), MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+  }
+#else
+  (void)old_bytes;
+#endif
+  (void)mapped;
+  return std::realloc(data, bytes);
+}
+
+void let_go(void* data, size_t bytes, bool mapped) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (mapped) {
+    if (data != nullptr) munmap(data, whole_pages(bytes));
+    return;
+  }
+#else
+  (void)bytes;
+  (void)mapped;
+#endif
+  std::free(data);
+}
+
 }  // namespace
 
 RowStore::~RowStore() {
@@ -37,7 +94,10 @@ RowStore::~RowStore() {
 }
 
 void RowStore::free_blocks() {
-  for (size_t i = 0; i < block_count_; ++i) std::free(blocks_[i].data);
+  for (size_t i = 0; i < block_count_; ++i) {
+    const Block& block = blocks_[i];
+    let_go(block.data, block.capacity * sizeof(uint32_t), block.mapped);
+  }
   block_count_ = 0;
 }
 
@@ -49,7 +109,7 @@ bool RowStore::add_block() {
     blocks_ = grown;
     block_room_ = room;
   }
-  blocks_[block_count_++] = Block{nullptr, 0};
+  blocks_[block_count_++] = Block{nullptr, 0, false};
   return true;
 }
 
@@ -73,7 +133,9 @@ uint32_t* RowStore::room(size_t n) {
     const size_t wanted = std::max({offset + n, block.capacity * 2, kBlockSamples});
     const size_t capacity = std::min(full, wanted);
     const size_t bytes = capacity * sizeof(uint32_t);
-    void* grown = block.data == nullptr ? allocate(bytes) : std::realloc(block.data, bytes);
+    void* grown = block.data == nullptr
+                      ? allocate(bytes, block.mapped)
+                      : grow(block.data, block.capacity * sizeof(uint32_t), bytes, block.mapped);
     if (grown == nullptr) return nullptr;
     block.data = static_cast<uint32_t*>(grown);
     block.capacity = capacity;

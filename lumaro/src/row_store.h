@@ -42,6 +42,7 @@ class RowStore {
   struct Block {
     uint32_t* data;
     size_t capacity;  // samples allocated so far
+    bool mapped;      // mapped here rather than taken from malloc
   };
   void free_blocks();
   bool add_block();
