@@ -33,16 +33,16 @@ void* map_aligned(size_t bytes) {
   void* const raw = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t end = start + length + kHugePageBytes;
-  if (end > aligned + length)
-    munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  char* const start = static_cast<char*>(raw);
+  const size_t lead =
+      (kHugePageBytes - reinterpret_cast<uintptr_t>(start) % kHugePageBytes) % kHugePageBytes;
+  char* const aligned = start + lead;
+  if (lead > 0) munmap(start, lead);
+  const size_t tail = kHugePageBytes - lead;
+  if (tail > 0) munmap(aligned + length, tail);
   // Huge pages only where whole ones fit: the tail stays in small pages.
-  madvise(reinterpret_cast<void*>(aligned), length / kHugePageBytes * kHugePageBytes,
-          MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
+  madvise(aligned, length / kHugePageBytes * kHugePageBytes, MADV_HUGEPAGE);
+  return aligned;
 }
 #endif
 
