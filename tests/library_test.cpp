@@ -168,6 +168,30 @@ TEST(Library, QuotesALongNameCut) {
             "'" + std::string(lumaro::kMaxQuotedBytes, 'a') + "'");
 }
 
+// Characters that show as nothing, or change the direction of what follows,
+// are escaped on a UTF-8 terminal too: format characters, invisible
+// letters, bidirectional marks, unassigned and private code points.
+TEST(Library, QuotesEscapeWhatReadsAsNothing) {
+  const char* const unseen[] = {
+      "\xe2\x81\xa0",      // U+2060 word joiner
+      "\xef\xbb\xbf",      // U+FEFF byte order mark
+      "\xc2\xad",          // U+00AD soft hyphen
+      "\xe1\x85\x9f",      // U+115F Hangul choseong filler
+      "\xe3\x85\xa4",      // U+3164 Hangul filler
+      "\xf3\xa0\x81\x81",  // U+E0041 tag latin capital letter A
+      "\xe2\x80\x8e",      // U+200E left-to-right mark
+      "\xe2\x80\x8f",      // U+200F right-to-left mark
+      "\xd8\x9c",          // U+061C Arabic letter mark
+      "\xe2\x81\xa5",      // U+2065, unassigned
+      "\xee\x80\x80",      // U+E000, private use
+  };
+  for (const char* text : unseen) {
+    EXPECT_EQ(lumaro::quoted(text, lumaro::Charset::utf8),
+              lumaro::quoted(text, lumaro::Charset::ascii))
+        << text;
+  }
+}
+
 TEST(Library, QuotesNamesOnOneLineAndHarmless) {
   // What a UTF-8 terminal shows, then an 8-bit one, where every byte above
   // ASCII is escaped: there 0x80-0x9F are C1 controls (0x9B is CSI).
@@ -205,9 +229,9 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
        "$'\\360'$'\\217'$'\\277'$'\\277'"},
       {"\xe0\x9f\xbf", "$'\\340'$'\\237'$'\\277'", "$'\\340'$'\\237'$'\\277'"},
       {"\xed\xa0\x80", "$'\\355'$'\\240'$'\\200'", "$'\\355'$'\\240'$'\\200'"},  // a surrogate
-      {"\xed\x9f\xbf", "'\xed\x9f\xbf'", "$'\\355'$'\\237'$'\\277'"},  // U+D7FF, below them
+      {"\xed\x9f\xbb", "'\xed\x9f\xbb'", "$'\\355'$'\\237'$'\\273'"},  // U+D7FB, below them
       {"\xf0\x9f\x99\x82!", "'\xf0\x9f\x99\x82!'", "$'\\360'$'\\237'$'\\231'$'\\202''!'"},
-      {"\xf4\x8f\xbf\xbf", "'\xf4\x8f\xbf\xbf'",  // U+10FFFF, the last
+      {"\xf4\x8f\xbf\xbf", "$'\\364'$'\\217'$'\\277'$'\\277'",  // U+10FFFF, the last, unassigned
        "$'\\364'$'\\217'$'\\277'$'\\277'"},
       {"\xf4\x90\x80\x80", "$'\\364'$'\\220'$'\\200'$'\\200'", "$'\\364'$'\\220'$'\\200'$'\\200'"},
       {"cut\xe2\x82", "'cut'$'\\342'$'\\202'", "'cut'$'\\342'$'\\202'"},
@@ -218,11 +242,12 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
        "$'\\342'$'\\200'$'\\256''gpj.exe'"},
       {"\xe2\x81\xa6x\xe2\x81\xa9", "$'\\342'$'\\201'$'\\246''x'$'\\342'$'\\201'$'\\251'",
        "$'\\342'$'\\201'$'\\246''x'$'\\342'$'\\201'$'\\251'"},
-      // Their neighbours are ordinary characters.
-      {"\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
-       "'\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa'",
-       "$'\\342'$'\\200'$'\\247'$'\\342'$'\\200'$'\\257'$'\\342'$'\\201'$'\\245'$'\\342'$'\\201'$'"
-       "\\252'"},
+      // Their neighbours U+2027 and U+202F are ordinary characters.
+      {"\xe2\x80\xa7\xe2\x80\xaf", "'\xe2\x80\xa7\xe2\x80\xaf'",
+       "$'\\342'$'\\200'$'\\247'$'\\342'$'\\200'$'\\257'"},
+      // An invisible character makes a name look like another: U+200B.
+      {"face\xe2\x80\x8b.pgm", "'face'$'\\342'$'\\200'$'\\213''.pgm'",
+       "'face'$'\\342'$'\\200'$'\\213''.pgm'"},
       {"", "''", "''"},
   };
   for (const Case& c : cases) {

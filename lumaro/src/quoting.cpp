@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 #ifdef _WIN32
@@ -13,14 +14,25 @@
 #include <langinfo.h>
 #endif
 
+#include "escaped_code_points.h"
+
 namespace lumaro {
 
 namespace {
 
+// Whether a code point is never shown raw (escaped_code_points.h).
+bool escaped(uint32_t code_point) {
+  const auto* const end = std::end(kEscapedCodePoints);
+  const auto* const range =
+      std::upper_bound(std::begin(kEscapedCodePoints), end, code_point,
+                       [](uint32_t point, const CodePointRange& r) { return point < r.first; });
+  return range != std::begin(kEscapedCodePoints) && code_point <= (range - 1)->last;
+}
+
 // Bytes that form one UTF-8 character at s (1 to 4), or 0 where they do not
-// form a valid one, or form a character a terminal may act on: a C1 control,
-// a line or paragraph separator, or a bidirectional override or isolate,
-// which can make a name read as another.
+// form a valid one, or form one that is never shown raw: a control, a format
+// or bidirectional mark, an invisible or unassigned character, anything that
+// can make a name read as another.
 size_t utf8_length(std::string_view s) {
   const auto byte = [&](size_t i) -> uint8_t {
     return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
@@ -28,29 +40,27 @@ size_t utf8_length(std::string_view s) {
   const uint8_t lead = byte(0);
   size_t length = 0;
   uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  uint32_t code_point = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
-    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+    code_point = lead & 0x1Fu;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
+    code_point = lead & 0x0Fu;
     if (lead == 0xE0) low = 0xA0;   // no overlong forms
     if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
+    code_point = lead & 0x07u;
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
   }                                 // any other lead byte leaves the length 0: no character
   if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
+  for (size_t i = 1; i < length; ++i) {
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    code_point = code_point << 6 | (byte(i) & 0x3Fu);
   }
-  if (lead == 0xE2) {
-    // U+2028 to U+202E (E2 80 A8-AE) and U+2066 to U+2069 (E2 81 A6-A9).
-    const uint8_t second = byte(1), third = byte(2);
-    if (second == 0x80 && third >= 0xA8 && third <= 0xAE) return 0;
-    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 0;
-  }
-  return length;
+  return escaped(code_point) ? 0 : length;
 }
 
 // Whether the terminal's character set, as the locale gives it, is UTF-8.

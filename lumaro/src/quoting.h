@@ -15,9 +15,9 @@ enum class Charset { ascii, utf8 };
 // written as the shell's $'...' escapes, e.g. 'a'$'\n''b' for a name with a
 // line end. Always one line. Escaped are control characters, and every byte
 // above ASCII but those of valid UTF-8 characters on a UTF-8 terminal; of
-// these, C1 controls, line and paragraph separators and bidirectional
-// controls are escaped too. The one-argument form asks the locale for the
-// terminal's set.
+// these, the characters of escaped_code_points.h are escaped too (controls,
+// format and bidirectional marks, invisible, private and unassigned ones).
+// The one-argument form asks the locale for the terminal's set.
 //
 // A name longer than kMaxQuotedBytes is shown cut there, followed by
 // "... (N bytes)", so a report stays readable and bounded.
