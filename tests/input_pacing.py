@@ -8,7 +8,8 @@ usage: input_pacing.py CASE PROGRAM DATA_DIR
   socket      the picture through a socket whose writer waits for the answer
   pipe        the same through a pipe held open
   fifo        the same through a named pipe held open
-  terminal    a plain picture typed at a terminal, its lines then one Ctrl-D
+  terminal    a plain picture typed at a terminal, its lines then one Ctrl-D;
+              what it waits for is said once, on standard error
   seekable    two pictures in one file on standard input, two runs in turn:
               each converts one, the first saying the second is left for it
   interrupted the first read of the file fails with EINTR, as a signal
@@ -94,14 +95,22 @@ def terminal(program, picture, expected):
     attributes = termios.tcgetattr(side)
     attributes[3] &= ~termios.ECHO  # what is typed is not echoed back
     termios.tcsetattr(side, termios.TCSANOW, attributes)
-    process = subprocess.Popen([program], stdin=side, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
-    os.close(side)
-    os.write(main, picture + b"\x04")  # the lines, then one Ctrl-D
-    try:
-        return answer(process, expected)
-    finally:
-        os.close(main)
+    with tempfile.TemporaryFile() as said:
+        process = subprocess.Popen([program], stdin=side, stdout=subprocess.PIPE, stderr=said)
+        os.close(side)
+        os.write(main, picture + b"\x04")  # the lines, then one Ctrl-D
+        try:
+            failures = answer(process, expected)
+        finally:
+            os.close(main)
+        said.seek(0)
+        told = said.read()
+    # Once, before anything is read: what the terminal is waited on for.
+    waiting = (b"grayface: waiting for a graymap on standard input, a terminal: end it with "
+               b"Ctrl-D, or name a file instead, as in 'grayface FILE'\n")
+    if told != waiting:
+        failures.append(f"standard error {told!r}, expected {waiting!r}")
+    return failures
 
 
 def seekable(program, first, second, first_expected, second_expected):

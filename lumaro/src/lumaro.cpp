@@ -3,6 +3,13 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +122,21 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
   name_input(file, named);
   const std::string_view name = named.view().substr(prefix);
   lumaro::set_input_name(name);
+
+  // A terminal on standard input waits in silence for what few know to
+  // type: say once what it waits for.
+  if (file == stdin && isatty(fileno(stdin))) {
+    lumaro::Report waiting;
+#ifdef _WIN32
+    waiting << "waiting for a graymap on standard input, a console: name a file instead, as in '"
+            << lumaro::program_name() << " FILE'";
+#else
+    waiting << "waiting for a graymap on standard input, a terminal: end it with Ctrl-D, or name "
+               "a file instead, as in '"
+            << lumaro::program_name() << " FILE'";
+#endif
+    waiting.warn();
+  }
 
   uint32_t** array = nullptr;
   lumaro::Graymap image;
