@@ -40,6 +40,8 @@ const lumaro_program_identity grayface_identity = {
     "One picture a run: the manual, " GRAYFACE_MANUAL ", shows loops for many.",
     "Copyright (C) 2026 The grayface developers",
     "License MIT: <https://opensource.org/licenses/MIT>",
+    ".fs",
+    "The FaceSaver text goes to standard output:",
 };
 
 // Before main, and so before pgm_init: the library speaks for grayface from

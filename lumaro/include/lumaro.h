@@ -52,6 +52,12 @@ struct lumaro_program_identity {
   const char* many_operands;
   const char* copyright;  // --version's copyright line
   const char* license;    // --version's license line
+  // Where the program writes its output to standard output: how the names
+  // of its output files end (".fs", say), and a sentence saying where the
+  // output goes. An extra operand that ends so was meant as an output file:
+  // pm_usage then shows the sentence and the command with a redirection.
+  const char* output_suffix;
+  const char* output_note;
 };
 
 // Makes the library speak for the program: called once, before pgm_init

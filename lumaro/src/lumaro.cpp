@@ -123,6 +123,18 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
   const std::string_view name = named.view().substr(prefix);
   lumaro::set_input_name(name);
 
+  // Reading a file that standard output writes to would read what the shell
+  // has just emptied, or the program's own output: say so, as cat does. (The
+  // same descriptor is no such file: standard output was closed, and the
+  // input took its number.)
+  struct stat in_info;
+  struct stat out_info;
+  if (fileno(file) != fileno(stdout) && fstat(fileno(file), &in_info) == 0 &&
+      fstat(fileno(stdout), &out_info) == 0 && S_ISREG(in_info.st_mode) && in_info.st_ino != 0 &&
+      in_info.st_dev == out_info.st_dev && in_info.st_ino == out_info.st_ino) {
+    (lumaro::Report() << name << ": the input file is also the output").fail();
+  }
+
   // A terminal on standard input waits in silence for what few know to
   // type: say once what it waits for.
   if (file == stdin && isatty(fileno(stdin))) {

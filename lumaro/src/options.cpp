@@ -1,4 +1,6 @@
 // pgm_init: the options every program built on the library shares.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +59,17 @@ constexpr LongOption kLongOptions[] = {{"help", print_help}, {"version", print_v
 [[noreturn]] void refuse_unknown(const char* arg) {
   lumaro::Report report;
   report << "unknown option ";
-  refuse(report.quoted(arg));
+  report.quoted(arg);
+  // A file whose name starts with '-', from a wildcard, say.
+  struct stat info;
+  if (stat(arg, &info) == 0) {
+    char path[lumaro::kMaxQuotedBytes + 3] = "./";
+    std::strncat(path, arg, sizeof path - 3);
+    report << "\nTo name the file ";
+    report.quoted(arg) << ", write ";
+    report.quoted(path) << " or put '--' before it.";
+  }
+  refuse(report);
 }
 
 // "--name", or any prefix of it that names one option only, as getopt_long

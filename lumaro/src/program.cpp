@@ -10,7 +10,7 @@ namespace lumaro {
 namespace {
 
 // The library's own name serves a program that registered none.
-constexpr Program kUnregistered = {"lumaro", "", "", "", "", "", "", -1, "", "", ""};
+constexpr Program kUnregistered = {"lumaro", "", "", "", "", "", "", -1, "", "", "", "", ""};
 Program registered = kUnregistered;
 
 const char* text(const char* given, const char* otherwise = "") {
@@ -63,5 +63,7 @@ void lumaro_set_program(const lumaro_program_identity* identity) {
       lumaro::text(identity->many_operands),
       lumaro::text(identity->copyright),
       lumaro::text(identity->license),
+      lumaro::text(identity->output_suffix),
+      lumaro::text(identity->output_note),
   };
 }

@@ -21,6 +21,8 @@ struct Program {
   const char* many_operands;
   const char* copyright;
   const char* license;
+  const char* output_suffix;
+  const char* output_note;
 };
 const Program& program();
 

@@ -76,7 +76,17 @@ void pm_usage(const char* synopsis) {
     usage.quoted(lumaro::operands_seen[allowed]) << "\n";
   }
   usage << "usage: " << name << " " << synopsis << "\n";
-  if (extra && *program.many_operands != '\0') usage << program.many_operands << "\n";
+  // An extra operand named like an output file was meant as one.
+  const std::string_view suffix = program.output_suffix;
+  const std::string_view meant = extra ? lumaro::operands_seen[allowed] : "";
+  if (extra && allowed > 0 && !suffix.empty() && meant.size() > suffix.size() &&
+      meant.substr(meant.size() - suffix.size()) == suffix && *program.output_note != '\0') {
+    usage << program.output_note << " " << name << " ";
+    usage.quoted(lumaro::operands_seen[allowed - 1]) << " > ";
+    usage.quoted(meant) << "\n";
+  } else if (extra && *program.many_operands != '\0') {
+    usage << program.many_operands << "\n";
+  }
   usage << "Try '" << name << " --help' for more information.";
   usage.fail();
 }
