@@ -136,9 +136,12 @@ def interrupted(program, path, expected):
     if shutil.which("strace") is None or subprocess.run(
             ["strace", "-o", os.devnull, "true"], capture_output=True).returncode != 0:
         return None
+    # LeakSanitizer cannot work under ptrace: a sanitizer build checks its
+    # leaks elsewhere.
+    environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     run = subprocess.run(["strace", "-o", os.devnull, "-P", path, "-e", "trace=read",
                           "-e", "inject=read:error=EINTR:when=1", program, path],
-                         capture_output=True, timeout=TIMEOUT)
+                         capture_output=True, timeout=TIMEOUT, env=environment)
     failures = []
     if run.returncode != 0 or run.stderr != b"":
         failures.append(f"status {run.returncode}, {run.stderr!r}")
