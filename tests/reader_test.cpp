@@ -149,6 +149,10 @@ TEST_P(Refuses, WithMessage) {
   EXPECT_EQ(status.foreign, c.foreign);
   EXPECT_EQ(image.cols + image.rows + image.maxval + image.samples.filled(), 0u)
       << "a refused input left an image behind";
+  // The same bytes a byte at a time, as a slow pipe brings them.
+  ByteSource trickle(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size(), 1);
+  Graymap trickled;
+  EXPECT_EQ(lumaro::read_graymap(trickle, trickled).error.view(), c.message) << "trickled";
 }
 
 const std::string kBadMagic =
@@ -184,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"webp", "RIFF\x24\0\0\0WEBPVP8 "s, "a WebP image" + kConvertFirst,
                 lumaro::Foreign::other_kind},
         Refused{"riff_but_not_webp", "RIFF\x24\0\0\0WAVEfmt "s, kBadMagic + "'R' 'I'"},
+        Refused{"one_other_byte", "x", kBadMagic + "'x'"},
+        Refused{"two_other_bytes", "xy", kBadMagic + "'x' 'y'"},
         Refused{"facesaver_text", "FirstName: \nLastName: \n",
                 "FaceSaver text, not a graymap: it is converted already"},
         Refused{"magic_run_on", "P53 2 255\n",
