@@ -142,6 +142,18 @@ TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "^grayface: '[^']*rose.ppm': a color image \\(raw PPM, P6\\): write it as PGM "
               "instead, e.g. " +
                   command + "\n$");
+  // Compressed data is unpacked on the fly, with the file's own name.
+  const std::string gz = file("rose.pgm.gz", "\x1f\x8b\x08");
+  EXPECT_EXIT(read(gz, &grayface_identity), testing::ExitedWithCode(1),
+              "^grayface: '([^']*rose.pgm.gz)': gzip-compressed data, not a PBM, PGM or PAM "
+              "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface\n$");
+  // Bytes of no kind known: the command all the same, in case it is a picture.
+  const std::string text = file("notes.txt", "hello");
+  EXPECT_EXIT(read(text, &grayface_identity), testing::ExitedWithCode(1),
+              "^grayface: '[^']*notes.txt': not a PBM, PGM or PAM image \\(magic number P1, P2, "
+              "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
+              "picture, convert it to PGM first, e.g. " +
+                  command + "\n$");
   EXPECT_EXIT(read(png, nullptr), testing::ExitedWithCode(1),
               "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert it "
               "to PGM first\n$");

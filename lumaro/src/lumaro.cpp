@@ -68,15 +68,28 @@ void name_input(FILE* file, lumaro::Report& report) {
   report << (file == stdin ? "standard input" : "input");
 }
 
-// A refusal as the program's user reads it: what the reader saw, and for a
-// picture of another kind how to make a graymap of it, with the program's
-// own command where it gave one.
-void add_refusal(const lumaro::ReadStatus& status, lumaro::Report& report) {
+// A refusal as the program's user reads it: what the reader saw, and for an
+// input that is no graymap how to make one of it, with the program's own
+// command where it gave one; compressed data is unpacked on the fly.
+void add_refusal(const lumaro::ReadStatus& status, std::string_view name, lumaro::Report& report) {
   report << status.error.view();
+  const char* unpack = nullptr;
   switch (status.foreign) {
     case lumaro::Foreign::no: return;
     case lumaro::Foreign::other_kind: report << ": convert it to PGM first"; break;
     case lumaro::Foreign::color: report << ": write it as PGM instead"; break;
+    case lumaro::Foreign::unknown: report << "; if it is a picture, convert it to PGM first"; break;
+    case lumaro::Foreign::gzip: unpack = "gzip"; break;
+    case lumaro::Foreign::bzip2: unpack = "bzip2"; break;
+    case lumaro::Foreign::xz: unpack = "xz"; break;
+    case lumaro::Foreign::zstd: unpack = "zstd"; break;
+  }
+  if (unpack != nullptr) {
+    // Named files are shown quoted, so the command pastes as it is.
+    const bool named = !name.empty() && name.front() == '\'';
+    report << ": unpack it on the fly, e.g. " << unpack << " -dc " << (named ? name : "FILE")
+           << " | " << lumaro::program_name();
+    return;
   }
   const char* const command = lumaro::program().make_graymap;
   if (*command != '\0') report << ", e.g. " << command;
@@ -158,7 +171,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     if (!status.ok()) {
       lumaro::Report report;
       report << name << ": ";
-      add_refusal(status, report);
+      add_refusal(status, name, report);
       report.fail();
     }
     // Standard input that can seek is left just past the image, as head

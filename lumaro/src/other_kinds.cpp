@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "pnm_text.h"
@@ -10,23 +11,60 @@ namespace lumaro {
 
 namespace {
 
+// Kinds of file known by their first bytes. `at` is where the bytes are.
 struct Signature {
-  std::string_view start;
+  size_t at;
+  std::string_view bytes;
   const char* kind;
+  Foreign foreign = Foreign::other_kind;
 };
 constexpr Signature kSignatures[] = {
-    {std::string_view("\x89PNG\r\n\x1a\n", 8), "a PNG image"},
-    {"\xff\xd8\xff", "a JPEG image"},
-    {"GIF87a", "a GIF image"},
-    {"GIF89a", "a GIF image"},
-    {std::string_view("II*\0", 4), "a TIFF image"},
-    {std::string_view("MM\0*", 4), "a TIFF image"},
-    {"BM", "a BMP image"},
+    {0, std::string_view("\x89PNG\r\n\x1a\n", 8), "a PNG image"},
+    {0, "\xff\xd8\xff", "a JPEG image"},
+    {0, "GIF87a", "a GIF image"},
+    {0, "GIF89a", "a GIF image"},
+    {0, std::string_view("II*\0", 4), "a TIFF image"},
+    {0, std::string_view("MM\0*", 4), "a TIFF image"},
+    {0, "BM", "a BMP image"},
+    {8, "WEBP", "a WebP image"},  // after "RIFF" and a size, below
+    // HEIF, the iPhone's pictures, and AVIF: ISO media files of these brands.
+    {4, "ftypheic", "a HEIC image"},
+    {4, "ftypheix", "a HEIC image"},
+    {4, "ftypmif1", "a HEIC image"},
+    {4, "ftypmsf1", "a HEIC image"},
+    {4, "ftypavif", "an AVIF image"},
+    {4, "ftypavis", "an AVIF image"},
+    {0, std::string_view("\0\0\0\x0cjP  \r\n\x87\n", 12), "a JPEG 2000 image"},
+    {0, "\xff\x4f\xff\x51", "a JPEG 2000 image"},
+    {0, std::string_view("\0\0\x01\0", 4), "a Windows icon (ICO)"},
+    {0, "8BPS", "a Photoshop image (PSD)"},
+    {0, "qoif", "a QOI image"},
+    {0, "v/1\x01", "an OpenEXR image"},
+    {0, "%PDF", "a PDF document"},
+    {0, "\x1f\x8b", "gzip-compressed data", Foreign::gzip},
+    {0, "BZh", "bzip2-compressed data", Foreign::bzip2},
+    {0,
+     std::string_view("\xfd"
+                      "7zXZ\0",
+                      6),
+     "xz-compressed data", Foreign::xz},
+    {0, "\x28\xb5\x2f\xfd", "zstd-compressed data", Foreign::zstd},
+    {0, "PK\x03\x04", "a zip archive"},
 };
 // FaceSaver text: its first header line, or the one a file is known by.
 constexpr std::string_view kFaceSaverStarts[] = {"FirstName:", "PicData:"};
-// The longest start looked at: WebP's "RIFF", four bytes of size, "WEBP".
+// The longest start looked at: JPEG 2000's box, or WebP's "RIFF", four bytes
+// of size and "WEBP".
 constexpr size_t kLongestSignature = 12;
+// Bytes of an unknown start shown.
+constexpr size_t kShownBytes = 4;
+
+// PCX has no magic string: a manufacturer byte 0x0A, a version (0, 2 to 5)
+// and the encoding 1.
+bool is_pcx(std::string_view start) {
+  return start.size() >= 3 && start[0] == '\x0a' &&
+         (start[1] == 0 || (start[1] >= 2 && start[1] <= 5)) && start[2] == 1;
+}
 
 }  // namespace
 
@@ -34,30 +72,45 @@ bool refuse_other_kind(ByteSource& in, ReadStatus& status) {
   in.fill(kLongestSignature);
   const std::string_view start(reinterpret_cast<const char*>(in.data()),
                                std::min(in.available(), kLongestSignature));
-  const auto starts_with = [&](std::string_view s) { return start.substr(0, s.size()) == s; };
   for (const std::string_view face : kFaceSaverStarts) {
-    if (starts_with(face)) {
+    if (start.substr(0, face.size()) == face) {
       return refuse(status, "FaceSaver text, not a graymap: it is converted already");
     }
   }
-  const char* kind = nullptr;
   for (const Signature& signature : kSignatures) {
-    if (starts_with(signature.start)) kind = signature.kind;
+    if (start.size() < signature.at + signature.bytes.size() ||
+        start.substr(signature.at, signature.bytes.size()) != signature.bytes ||
+        (signature.at == 8 && start.substr(0, 4) != "RIFF")) {
+      continue;
+    }
+    const bool picture = signature.foreign == Foreign::other_kind;
+    refusef(status, "%s, not a PBM, PGM or PAM %s", signature.kind, picture ? "graymap" : "image");
+    status.foreign = signature.foreign;
+    return false;
   }
-  if (start.size() == kLongestSignature && starts_with("RIFF") && start.substr(8) == "WEBP") {
-    kind = "a WebP image";
-  }
-  if (kind != nullptr) {
-    refusef(status, "%s, not a PBM, PGM or PAM graymap", kind);
+  if (is_pcx(start)) {
+    refusef(status, "a PCX image, not a PBM, PGM or PAM graymap");
     status.foreign = Foreign::other_kind;
     return false;
   }
-  const FixedText<32> first = describe(static_cast<uint8_t>(start[0]));
-  return refusef(status,
-                 "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with "
-                 "%s%s%s",
-                 first.c_str(), start.size() > 1 ? " " : "",
-                 start.size() > 1 ? describe(static_cast<uint8_t>(start[1])).c_str() : "");
+  // Else the first bytes, in hex, and as text where they are all visible.
+  const std::string_view shown = start.substr(0, kShownBytes);
+  char hex[kShownBytes * 5 + 1] = "";
+  size_t length = 0;
+  bool visible = true;
+  for (const char c : shown) {
+    const auto byte = static_cast<uint8_t>(c);
+    length += static_cast<size_t>(
+        std::snprintf(hex + length, sizeof hex - length, length == 0 ? "0x%02x" : " 0x%02x", byte));
+    visible = visible && (is_printable(byte) || byte == ' ');
+  }
+  refusef(
+      status,
+      "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with %s%s%.*s%s",
+      hex, visible ? " ('" : "", visible ? static_cast<int>(shown.size()) : 0, shown.data(),
+      visible ? "')" : "");
+  status.foreign = Foreign::unknown;
+  return false;
 }
 
 }  // namespace lumaro

@@ -47,9 +47,10 @@ void FixedText<Capacity>::append(std::string_view text) {
 // 255 bytes, the rest about 200.
 using Message = FixedText<640>;
 
-// A refused input that is a picture of a kind the reader does not take:
-// its caller may say how to make a graymap of it.
-enum class Foreign { no, other_kind, color };
+// A refused input that is no graymap: a picture of a kind the reader does
+// not take, a color one, one compressed (and by what), or one of no kind
+// the reader knows. Its caller may say how to make a graymap of it.
+enum class Foreign { no, other_kind, color, unknown, gzip, bzip2, xz, zstd };
 
 struct ReadStatus {
   Message error;  // what is wrong, without naming the input; empty when read
