@@ -10,13 +10,22 @@
 
 // The command suggested for a picture that is not an 8-bit graymap:
 // FaceSaver holds 8 bits a sample at most, so it always asks for 8 bits.
+// What photographs bring is taken care of: only the first page or frame
+// (-delete 1--1: a multi-page TIFF or an animated GIF would otherwise write
+// several graymaps into a pipe grayface stops reading), turned upright as the
+// camera says (-auto-orient), transparent areas white. The library puts the
+// file's own name for IMAGE and its output name for OUTPUT, quoted.
 // On Windows, ImageMagick 7 is magick (convert is the system's disk tool),
 // and a file rather than a pipe keeps PowerShell from changing the bytes.
 #ifdef _WIN32
-#define GRAYFACE_MAKE_GRAYMAP "magick IMAGE -colorspace Gray -depth 8 face.pgm"
+#define GRAYFACE_MAKE_GRAYMAP                                                          \
+  "magick IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
+  "-colorspace Gray -depth 8 face.pgm"
 #define GRAYFACE_MANUAL "grayface.html beside grayface.exe"
 #else
-#define GRAYFACE_MAKE_GRAYMAP "convert IMAGE -colorspace Gray -depth 8 pgm:-"
+#define GRAYFACE_MAKE_GRAYMAP                                                           \
+  "convert IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
+  "-colorspace Gray -depth 8 pgm:- | grayface > OUTPUT"
 #define GRAYFACE_MANUAL "grayface(1)"
 #endif
 

@@ -51,7 +51,7 @@ cp "$example" example.pgm
   complain "the unpacked program does not report its version: $(cat version.txt)"
 "$@" grayface.exe --help </dev/null >help.txt 2>&1
 grep -q 'grayface\.html' help.txt || complain "--help does not point to grayface.html"
-grep -q 'magick IMAGE -colorspace Gray -depth 8' help.txt || complain "--help does not suggest magick"
+grep -q 'magick IMAGE -delete 1--1 -auto-orient' help.txt || complain "--help does not suggest magick"
 "$@" grayface.exe example.pgm </dev/null >example.fs 2>err.txt ||
   complain "the unpacked program failed on the example: $(cat err.txt)"
 cmp "$expected" example.fs >&2 || complain "the unpacked program's text differs from $expected"

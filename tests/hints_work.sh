@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Every hint the program gives for a picture it refuses must work as given:
-# for a 16-bit gray PNG, a 16-bit color TIFF and a 16-bit PGM, the command
-# is taken from the program's own message, run on the picture, and its
-# output converted with status 0. Needs ImageMagick's convert; skipped
-# (status 77) without it.
+# the command is taken from the program's own message and run as it stands,
+# in a shell with pipefail, where it makes the graymap and converts it into
+# the output file it names. The pictures are a 16-bit gray PNG, a 16-bit
+# color TIFF and a 16-bit PGM, and what photographs bring: a JPEG whose EXIF
+# orientation says it is turned (it must come out upright), a transparent
+# PNG (white), an animated GIF (its first frame, and no SIGPIPE). Needs
+# ImageMagick's convert (skipped, status 77, without it); the JPEG needs
+# Pillow.
 #
 # usage: hints_work.sh PROGRAM
 set -u
@@ -12,14 +16,37 @@ command -v convert >/dev/null || { echo "ImageMagick's convert is missing: skipp
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
+# The hints end in "| grayface": this program, by that name.
+mkdir bin && ln -s "$program" bin/grayface
+export PATH=$work/bin:$PATH
 
 convert -size 40x30 gradient: -depth 16 gray16.png &&
   convert -size 40x30 gradient:red-blue -depth 16 color16.tif &&
-  convert -size 40x30 gradient: -depth 16 gray16.pgm || { echo "FAIL: cannot make the pictures"; exit 1; }
+  convert -size 40x30 gradient: -depth 16 gray16.pgm &&
+  convert -size 10x10 'xc:rgba(255,0,0,0)' clear.png &&
+  convert -size 10x10 xc:black xc:white anim.gif || { echo "FAIL: cannot make the pictures"; exit 1; }
+pictures="gray16.png color16.tif gray16.pgm clear.png anim.gif"
+if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+  /usr/bin/python3 -c '
+from PIL import Image
+picture = Image.linear_gradient("L").resize((40, 30))
+exif = Image.Exif()
+exif[0x0112] = 6  # turned: to be shown rotated a quarter clockwise
+picture.save("turned.jpg", exif=exif.tobytes())' || { echo "FAIL: cannot make turned.jpg"; exit 1; }
+  pictures="$pictures turned.jpg"
+fi
 
+# What each output must show: its size line, and a data line where it matters.
+expect() {
+  case $1 in
+    turned.jpg) echo "PicData: 30 40 8" ;;
+    clear.png | anim.gif) echo "PicData: 10 10 8" ;;
+    *) echo "PicData: 40 30 8" ;;
+  esac
+}
 failed=0
-for picture in gray16.png color16.tif gray16.pgm; do
-  "$program" "$picture" >/dev/null 2>message
+for picture in $pictures; do
+  grayface "$picture" >/dev/null 2>message
   status=$?
   # The command is what follows "e.g. " in the message's last line.
   hint=$(tail -n 1 message | sed -n 's/.*e\.g\. //p')
@@ -28,17 +55,24 @@ for picture in gray16.png color16.tif gray16.pgm; do
     failed=1
     continue
   fi
-  # IMAGE stands for the picture; the command writes the graymap to its
-  # standard output (pgm:-), which the program reads.
-  made=${hint//IMAGE/$picture}
-  if ! bash -c "set -o pipefail; $made | \"\$0\" >face.fs" "$program" 2>errors; then
-    echo "FAIL: $picture: '$made | grayface' failed: $(cat errors)"
+  output=${picture%.*}.fs
+  if ! bash -c "set -o pipefail; $hint" 2>errors; then
+    echo "FAIL: $picture: '$hint' failed (status $?): $(cat errors)"
     failed=1
-  elif ! grep -qx 'PicData: 40 30 8' face.fs; then
-    echo "FAIL: $picture: '$made | grayface' did not give an 8-bit face: $(sed -n 10p face.fs)"
+  elif ! grep -qx "$(expect "$picture")" "$output"; then
+    echo "FAIL: $picture: '$hint' gave $(sed -n 10p "$output"), not $(expect "$picture")"
+    failed=1
+  elif [ "$picture" = clear.png ] && grep -q '[^f]' <(sed -n '13,$p' "$output"); then
+    echo "FAIL: $picture: transparent areas are not white"
+    failed=1
+  elif [ "$picture" = anim.gif ] && grep -q '[^0]' <(sed -n '13,$p' "$output"); then
+    echo "FAIL: $picture: not the first frame"
+    failed=1
+  elif [ -s errors ]; then
+    echo "FAIL: $picture: '$hint' said: $(cat errors)"
     failed=1
   else
-    echo "ok: $picture: $made"
+    echo "ok: $picture: $hint"
   fi
 done
 exit "$failed"

@@ -2,14 +2,20 @@
 # Runs the program on one hostile input and requires its own message, from
 # the table data/hostile.tsv: status 1, no output, one report naming the file.
 #
-# usage: hostile_case.sh TABLE FILE MAKE_GRAYMAP POINTER_BITS -- PROGRAM [ARGS...]
+# usage: hostile_case.sh TABLE FILE MAKE_GRAYMAP POINTER_BITS WINDOWS -- PROGRAM [ARGS...]
 #   FILE is a name in data/hostile/, which the program is given as
 #   hostile/FILE; MAKE_GRAYMAP is the program's command for $MAKE_GRAYMAP in
-#   the table; POINTER_BITS 32 takes the table's 32-bit message where it has one.
+#   the table, whose IMAGE and OUTPUT become the file's name and its output's
+#   unless WINDOWS is 1; POINTER_BITS 32 takes the table's 32-bit message
+#   where it has one.
 set -u
-table=$1 file=$2 make_graymap=$3 bits=$4
-[ "${5-}" = -- ] || { echo "hostile_case.sh: see its usage line" >&2; exit 2; }
-shift 5
+table=$1 file=$2 make_graymap=$3 bits=$4 windows=$5
+[ "${6-}" = -- ] || { echo "hostile_case.sh: see its usage line" >&2; exit 2; }
+shift 6
+if [ "$windows" != 1 ]; then
+  make_graymap=${make_graymap//IMAGE/"'hostile/$file'"}
+  make_graymap=${make_graymap//OUTPUT/"'hostile/${file%.*}.fs'"}
+fi
 row=$(awk -F '\t' -v file="$file" '$1 == file' "$table")
 [ -n "$row" ] || { echo "FAIL: $file has no row in $table" >&2; exit 1; }
 message=$(cut -f 2 <<<"$row")

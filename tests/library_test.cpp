@@ -133,15 +133,21 @@ TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
     uint32_t maxval = 0;
     pgm_readpgm(stream, &cols, &rows, &maxval);
   };
-  const std::string command = "convert IMAGE -colorspace Gray -depth 8 pgm:-";
+  // The program's command, with the file's own name and its output's.
+  const auto command = [](const std::string& name, const std::string& stem) {
+    return "convert '[^']*" + name +
+           "' -delete 1--1 -auto-orient -background white -alpha remove -alpha off -colorspace "
+           "Gray -depth 8 pgm:- \\| grayface > '[^']*" +
+           stem + ".fs'";
+  };
   EXPECT_EXIT(read(png, &grayface_identity), testing::ExitedWithCode(1),
               "^grayface: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert "
               "it to PGM first, e.g. " +
-                  command + "\n$");
+                  command("rose.png", "rose") + "\n$");
   EXPECT_EXIT(read(ppm, &grayface_identity), testing::ExitedWithCode(1),
               "^grayface: '[^']*rose.ppm': a color image \\(raw PPM, P6\\): write it as PGM "
               "instead, e.g. " +
-                  command + "\n$");
+                  command("rose.ppm", "rose") + "\n$");
   // Compressed data is unpacked on the fly, with the file's own name.
   const std::string gz = file("rose.pgm.gz", "\x1f\x8b\x08");
   EXPECT_EXIT(read(gz, &grayface_identity), testing::ExitedWithCode(1),
@@ -153,7 +159,7 @@ TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "^grayface: '[^']*notes.txt': not a PBM, PGM or PAM image \\(magic number P1, P2, "
               "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
               "picture, convert it to PGM first, e.g. " +
-                  command + "\n$");
+                  command("notes.txt", "notes") + "\n$");
   EXPECT_EXIT(read(png, nullptr), testing::ExitedWithCode(1),
               "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert it "
               "to PGM first\n$");

@@ -57,15 +57,17 @@ void forget(FILE* file) {
   }
 }
 
-// The input as messages name it, quoted where it is a file's name.
-void name_input(FILE* file, lumaro::Report& report) {
+// The input as messages name it, quoted where it is a file's name; that
+// name as given, or "" for a stream pm_openr did not open.
+const char* name_input(FILE* file, lumaro::Report& report) {
   for (size_t i = 0; i < open_count; ++i) {
     if (open_files[i].file == file) {
       report.quoted(open_files[i].name);
-      return;
+      return open_files[i].name;
     }
   }
   report << (file == stdin ? "standard input" : "input");
+  return "";
 }
 
 // A refusal as the program's user reads it: what the reader saw, and for an
@@ -92,7 +94,7 @@ void add_refusal(const lumaro::ReadStatus& status, std::string_view name, lumaro
     return;
   }
   const char* const command = lumaro::program().make_graymap;
-  if (*command != '\0') report << ", e.g. " << command;
+  if (*command != '\0') (report << ", e.g. ").command(command);
 }
 
 [[noreturn]] void cannot_open(const char* name, int error) {
@@ -132,9 +134,9 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
   // after "<program>: ".
   lumaro::Report named;
   const size_t prefix = named.size();
-  name_input(file, named);
+  const char* const path = name_input(file, named);
   const std::string_view name = named.view().substr(prefix);
-  lumaro::set_input_name(name);
+  lumaro::set_input_name(name, path);
 
   // Reading a file that standard output writes to would read what the shell
   // has just emptied, or the program's own output: say so, as cat does. (The

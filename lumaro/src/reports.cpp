@@ -17,9 +17,12 @@ namespace {
 char* const* operands_seen = nullptr;
 int operand_count = 0;
 
-// The input's name as reports show it, at most a quoted name's size.
+// The input's name as reports show it, at most a quoted name's size, and
+// as it was given (cut where quoting would cut it).
 char input_text[8 * kMaxQuotedBytes + 64];
 size_t input_size = 0;
+char input_path[kMaxQuotedBytes];
+size_t path_size = 0;
 
 }  // namespace
 
@@ -28,9 +31,11 @@ void set_operands(char* const* operands, int count) {
   operand_count = count;
 }
 
-void set_input_name(std::string_view name) {
+void set_input_name(std::string_view name, std::string_view path) {
   input_size = std::min(name.size(), sizeof input_text);
   std::memcpy(input_text, name.data(), input_size);
+  path_size = std::min(path.size(), sizeof input_path);
+  std::memcpy(input_path, path.data(), path_size);
 }
 std::string_view input_name() { return std::string_view(input_text, input_size); }
 
@@ -46,6 +51,45 @@ void Report::append(std::string_view text) {
 
 Report& Report::quoted(std::string_view text) {
   quote(text, terminal_charset(text), *this);
+  return *this;
+}
+
+Report& Report::command(std::string_view text) {
+  constexpr std::string_view kImage = "IMAGE";
+  constexpr std::string_view kOutput = "OUTPUT";
+  const std::string_view path(input_path, path_size);
+  const std::string_view suffix = program().output_suffix;
+#ifdef _WIN32
+  const bool named = false;
+#else
+  const bool named = !path.empty() && path_size < sizeof input_path;
+#endif
+  while (named && !text.empty()) {
+    const size_t image = text.find(kImage);
+    const size_t output = suffix.empty() ? std::string_view::npos : text.find(kOutput);
+    const size_t at = std::min(image, output);
+    if (at == std::string_view::npos) break;
+    append(text.substr(0, at));
+    if (at == image) {
+      quoted(path);
+      text.remove_prefix(at + kImage.size());
+    } else {
+      // The name's extension, if its last part has one, gives way to the suffix.
+      const size_t slash = path.rfind('/');
+      const size_t dot = path.rfind('.');
+      const bool extension = dot != std::string_view::npos && dot > 0 &&
+                             (slash == std::string_view::npos || dot > slash + 1);
+      char output_name[sizeof input_path + 16];
+      const std::string_view stem = path.substr(0, extension ? dot : path.size());
+      const size_t length = std::min(stem.size() + suffix.size(), sizeof output_name);
+      std::memcpy(output_name, stem.data(), stem.size());
+      std::memcpy(output_name + stem.size(), suffix.data(),
+                  std::min(suffix.size(), sizeof output_name - stem.size()));
+      quoted(std::string_view(output_name, length));
+      text.remove_prefix(at + kOutput.size());
+    }
+  }
+  append(text);
   return *this;
 }
 
@@ -102,6 +146,6 @@ void pm_error(const char* format, ...) {
   if (!input.empty()) report << input << ": ";
   report << message;
   const char* const advice = lumaro::program().error_advice;
-  if (*advice != '\0') report << "\n" << advice;
+  if (*advice != '\0') (report << "\n").command(advice);
   report.fail();
 }

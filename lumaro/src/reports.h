@@ -14,8 +14,9 @@ namespace lumaro {
 void set_operands(char* const* operands, int count);
 
 // The input that pm_error's reports name, as reports show it: set by
-// pgm_readpgm; empty before.
-void set_input_name(std::string_view name);
+// pgm_readpgm; empty before. `path` is the file's name as given, empty for
+// standard input.
+void set_input_name(std::string_view name, std::string_view path = {});
 std::string_view input_name();
 
 // A report made in a fixed buffer and written in one piece: making one
@@ -34,6 +35,12 @@ class Report final : public Appender {
   }
   // Text from outside, quoted (quoting.h).
   Report& quoted(std::string_view text);
+  // A command of the program's for the user to run (make_graymap): where
+  // the input is a named file, IMAGE in it becomes the file's name and
+  // OUTPUT the name with the program's output suffix for its extension,
+  // both quoted for the shell, so the command pastes as it is. Elsewhere,
+  // and on Windows, whose shells quote otherwise, it stays as written.
+  Report& command(std::string_view text);
   void append(std::string_view text) override;
   std::string_view view() const { return std::string_view(text_, size_); }
   size_t size() const { return size_; }
