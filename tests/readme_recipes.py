@@ -111,18 +111,28 @@ def parallel_hosts(script, work, env, data):
 
 
 def make_photos(work):
+    """photos/: pictures that convert, with their sizes, and ones that fail."""
     os.makedirs(os.path.join(work, "photos"))
     made = subprocess.run(
         "convert -size 64x48 gradient:red-blue photos/sky.jpg && "
         "convert -size 40x30 gradient: -depth 16 photos/scan.png && "
-        "convert -size 32x32 plasma:fractal 'photos/with space.png'",
+        "convert -size 32x32 plasma:fractal 'photos/with space.png' && "
+        "convert -size 20x10 gradient: photos/IMG_0001.JPG && "
+        "convert -size 12x8 gradient: photos/holiday.jpeg && "
+        "convert -size 16x16 xc:black photos/good.jpg && "
+        "convert -size 8x8 xc:white photos/good.png && "
+        "convert -size 200x200 plasma:fractal photos/whole.jpg && "
+        "head -c 3000 photos/whole.jpg > photos/truncated.jpg && rm photos/whole.jpg",
         shell=True, cwd=work, capture_output=True, text=True)
     if made.returncode != 0:
         sys.exit(f"FAIL: cannot make the photos: {made.stderr}")
     with open(os.path.join(work, "photos", "broken.jpg"), "w") as broken:
         broken.write("not a picture\n")
-    return {"photos/sky.jpg": (64, 48), "photos/scan.png": (40, 30),
-            "photos/with space.png": (32, 32)}
+    good = {"photos/sky.jpg": (64, 48), "photos/scan.png": (40, 30),
+            "photos/with space.png": (32, 32), "photos/IMG_0001.JPG": (20, 10),
+            "photos/holiday.jpeg": (12, 8), "photos/good.jpg": (16, 16),
+            "photos/good.png": (8, 8)}
+    return good, ["photos/broken.jpg", "photos/truncated.jpg"]
 
 
 def check_face(path, size):
@@ -136,15 +146,25 @@ def check_face(path, size):
 def photos(script, work, env, data):
     if shutil.which("convert") is None:
         return None
-    good = make_photos(work)
+    good, bad = make_photos(work)
     done = run(script, work, env)
     failures = []
     for name, size in good.items():
-        failures += check_face(os.path.join(work, os.path.splitext(name)[0] + ".fs"), size)
-    if os.path.exists(os.path.join(work, "photos", "broken.fs")):
-        failures.append("output left behind for photos/broken.jpg")
-    if "not converted: photos/broken.jpg" not in done.stderr:
-        failures.append(f"the failing photo is not named: {done.stderr}")
+        failures += check_face(os.path.join(work, name + ".fs"), size)
+    for name in bad:
+        if os.path.exists(os.path.join(work, name + ".fs")):
+            failures.append(f"output left behind for {name}")
+        if f"not converted: {name}" not in done.stderr:
+            failures.append(f"the failing {name} is not named: {done.stderr}")
+    leftovers = [f for f in os.listdir(os.path.join(work, "photos")) if f.endswith(".pgm")]
+    if leftovers:
+        failures.append(f"graymaps left behind: {leftovers}")
+    # An empty folder says so.
+    shutil.rmtree(os.path.join(work, "photos"))
+    os.makedirs(os.path.join(work, "photos"))
+    empty = run(script, work, env)
+    if "no photos in photos/" not in empty.stderr:
+        failures.append(f"an empty folder is not reported: {empty.stderr!r}")
     return failures
 
 
@@ -159,13 +179,25 @@ def pillow(script, work, env, data):
     else:
         return None
     os.symlink(python, os.path.join(work, "bin", "python3"))
-    subprocess.run(["convert", "-size", "50x40", "gradient:yellow-purple", "photo.jpg"],
-                   cwd=work, check=True)
-    done = run(script, work, env)
-    failures = [] if done.returncode == 0 else [f"exit status {done.returncode}: {done.stderr}"]
-    if open(os.path.join(work, "photo.pgm"), "rb").read(2) != b"P5":
-        failures.append("photo.pgm is not a raw graymap")
-    return failures + check_face(os.path.join(work, "photo.fs"), (50, 40))
+    failures = []
+    # A color picture, and a 16-bit gray gradient, which must keep its steps
+    # rather than clip at white.
+    for making, size in [(["-size", "50x40", "gradient:yellow-purple"], (50, 40)),
+                         (["-size", "40x30", "gradient:", "-depth", "16"], (40, 30))]:
+        subprocess.run(["convert"] + making + ["photo.png"], cwd=work, check=True)
+        done = run(script, work, env)
+        if done.returncode != 0:
+            failures.append(f"exit status {done.returncode}: {done.stderr}")
+            continue
+        if open(os.path.join(work, "photo.pgm"), "rb").read(2) != b"P5":
+            failures.append("photo.pgm is not a raw graymap")
+        failures += check_face(os.path.join(work, "photo.fs"), size)
+        hex_lines = open(os.path.join(work, "photo.fs"), "rb").read().split(b"\n")[12:]
+        data = b"".join(hex_lines)
+        levels = {data[i:i + 2] for i in range(0, len(data), 2)}
+        if len(levels) < 20:
+            failures.append(f"{making}: only {len(levels)} gray levels survive")
+    return failures
 
 
 def quick_start(script, work, env, data):
