@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "reader_limits.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace lumaro {
@@ -23,9 +23,13 @@ namespace {
 // sized for the samples is enough.
 constexpr size_t kHugePageBytes = size_t{1} << 21;
 
+// Lengths are rounded to the largest page Linux uses (64 KiB, on arm64 and
+// ppc64), so every end is a page boundary without asking the system: one
+// imported function less for the loader to bind at each start.
+constexpr size_t kLargestPage = size_t{1} << 16;
+
 size_t whole_pages(size_t bytes) {
-  static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
+  return (bytes + kLargestPage - 1) / kLargestPage * kLargestPage;
 }
 
 void* map_aligned(size_t bytes) {
@@ -63,8 +67,13 @@ void* allocate(size_t bytes, bool& mapped) {
 void* grow(void* data, size_t old_bytes, size_t bytes, bool& mapped) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (mapped) {
-    void* const moved = mremap(data, whole_pages(old_bytes), whole_pages(bytes), MREMAP_MAYMOVE);
-    return moved == MAP_FAILED ? nullptr : moved;
+    // A new mapping and a copy, rather than mremap: rows this long are rare,
+    // and every import costs each start.
+    void* const moved = map_aligned(bytes);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, data, old_bytes);
+    munmap(data, whole_pages(old_bytes));
+    return moved;
   }
 #else
   (void)old_bytes;
