@@ -16,7 +16,7 @@ output's buffer many times over.
                 the EPIPE of later ones, whether SIGPIPE is ignored or not
 
 The first two need strace; where it cannot trace, the case is skipped
-(status 77).
+(status 77); so is the third where loopback TCP is down.
 """
 import os
 import shutil
@@ -101,10 +101,23 @@ def peer_reset(program, picture):
     return failures
 
 
+def loopback_works():
+    """Whether a TCP connection over loopback can be made (not where the
+    network is shut off, as in an unshare -n build)."""
+    try:
+        reset_socket().close()
+    except OSError:
+        return False
+    return True
+
+
 def main():
     case, program = sys.argv[1:3]
     if case in ("close-error", "first-write") and not strace_works():
         print("strace is missing or cannot trace here: skipped")
+        return SKIP
+    if case == "peer-reset" and not loopback_works():
+        print("no TCP over loopback here: skipped")
         return SKIP
     with tempfile.NamedTemporaryFile(suffix=".pgm") as picture:
         picture.write(b"P5 2048 1024 255\n" + bytes(range(256)) * (2048 * 1024 // 256))
