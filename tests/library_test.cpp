@@ -153,6 +153,14 @@ TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   EXPECT_EXIT(read(gz, &grayface_identity), testing::ExitedWithCode(1),
               "^grayface: '([^']*rose.pgm.gz)': gzip-compressed data, not a PBM, PGM or PAM "
               "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface\n$");
+  // Also a name whose quoted form starts with an escape, not a quote.
+  file("'rose.gz", "\x1f\x8b\x08");
+  EXPECT_EXIT(
+      {
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        read("'rose.gz", &grayface_identity);
+      },
+      testing::ExitedWithCode(1), "e.g. gzip -dc \\\\''rose.gz' \\| grayface\n$");
   // Bytes of no kind known: the command all the same, in case it is a picture.
   const std::string text = file("notes.txt", "hello");
   EXPECT_EXIT(read(text, &grayface_identity), testing::ExitedWithCode(1),

@@ -73,7 +73,8 @@ const char* name_input(FILE* file, lumaro::Report& report) {
 // A refusal as the program's user reads it: what the reader saw, and for an
 // input that is no graymap how to make one of it, with the program's own
 // command where it gave one; compressed data is unpacked on the fly.
-void add_refusal(const lumaro::ReadStatus& status, std::string_view name, lumaro::Report& report) {
+void add_refusal(const lumaro::ReadStatus& status, std::string_view name, bool named,
+                 lumaro::Report& report) {
   report << status.error.view();
   const char* unpack = nullptr;
   switch (status.foreign) {
@@ -87,8 +88,7 @@ void add_refusal(const lumaro::ReadStatus& status, std::string_view name, lumaro
     case lumaro::Foreign::zstd: unpack = "zstd"; break;
   }
   if (unpack != nullptr) {
-    // Named files are shown quoted, so the command pastes as it is.
-    const bool named = !name.empty() && name.front() == '\'';
+    // A named file is shown quoted, so the command pastes as it is.
     report << ": unpack it on the fly, e.g. " << unpack << " -dc " << (named ? name : "FILE")
            << " | " << lumaro::program_name();
     return;
@@ -173,7 +173,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     if (!status.ok()) {
       lumaro::Report report;
       report << name << ": ";
-      add_refusal(status, name, report);
+      add_refusal(status, name, *path != '\0', report);
       report.fail();
     }
     // Standard input that can seek is left just past the image, as head
