@@ -6,10 +6,11 @@
 #
 # usage: check_hardening.sh PROGRAM
 set -u
+. "$(dirname "$0")/skipping.sh"
 program=$1
 failed=0
 complain() { echo "FAIL: $*" >&2; failed=1; }
-command -v readelf >/dev/null || { echo "readelf (binutils) is needed: skipped" >&2; exit 77; }
+command -v readelf >/dev/null || skip "readelf is missing (package binutils)"
 
 readelf -h "$program" | grep -q 'Type:.*DYN' || complain "not a position-independent executable"
 readelf -lW "$program" | grep -q GNU_RELRO || complain "no RELRO segment"

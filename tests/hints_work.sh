@@ -11,8 +11,9 @@
 #
 # usage: hints_work.sh PROGRAM
 set -u
+. "$(dirname "$0")/skipping.sh"
 program=$1
-command -v convert >/dev/null || { echo "ImageMagick's convert is missing: skipped"; exit 77; }
+command -v convert >/dev/null || skip "ImageMagick's convert is missing (package imagemagick)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2

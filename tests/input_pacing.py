@@ -30,6 +30,9 @@ import tempfile
 import termios
 import time
 
+sys.dont_write_bytecode = True  # no cache left in the source tree
+from skipping import skip  # noqa: E402
+
 TIMEOUT = 5.0
 
 
@@ -167,8 +170,7 @@ def main():
         failures = interrupted(program, os.path.abspath(os.path.join(data, "maxval255-31x1.pgm")),
                                raw_text)
         if failures is None:
-            print("strace cannot trace here: skipped", file=sys.stderr)
-            return 77
+            return skip("strace is missing or cannot trace here (package strace)")
     else:
         print(f"input_pacing.py: unknown case {case}", file=sys.stderr)
         return 2

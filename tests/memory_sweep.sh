@@ -7,8 +7,9 @@
 #
 # usage: memory_sweep.sh PROGRAM
 set -u
+. "$(dirname "$0")/skipping.sh"
 program=$1
-command -v prlimit >/dev/null || { echo "prlimit (util-linux) is needed: skipped" >&2; exit 77; }
+command -v prlimit >/dev/null || skip "prlimit is missing (package util-linux)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # 16 MiB of samples: more than the smaller limits leave.

@@ -28,7 +28,8 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.dont_write_bytecode = True  # no cache left in the source tree
+from skipping import skip  # noqa: E402
 
 
 def strace_works():
@@ -114,11 +115,9 @@ def loopback_works():
 def main():
     case, program = sys.argv[1:3]
     if case in ("close-error", "first-write") and not strace_works():
-        print("strace is missing or cannot trace here: skipped")
-        return SKIP
+        return skip("strace is missing or cannot trace here (package strace)")
     if case == "peer-reset" and not loopback_works():
-        print("no TCP over loopback here: skipped")
-        return SKIP
+        return skip("no TCP over loopback here")
     with tempfile.NamedTemporaryFile(suffix=".pgm") as picture:
         picture.write(b"P5 2048 1024 255\n" + bytes(range(256)) * (2048 * 1024 // 256))
         picture.flush()

@@ -10,7 +10,7 @@ conversion of the example must print the block that follows
 "<!-- output: quick-start -->". DATA is the tests'
 fixture folder; PROGRAM the built grayface, which the recipe finds on PATH.
 A recipe whose tools are missing (GNU parallel, ImageMagick, Pillow) is
-skipped with status 77.
+skipped with status 77, saying why.
 
 For parallel-hosts, host1 and host2 are stand-ins: GNU parallel reaches
 them through standin_ssh.sh (PARALLEL_SSH), which runs each job as a login
@@ -24,7 +24,9 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+sys.dont_write_bytecode = True  # no cache left in the source tree
+from skipping import skip  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -84,7 +86,7 @@ def find_xargs(script, work, env, data):
 
 def parallel_hosts(script, work, env, data):
     if shutil.which("parallel") is None:
-        return None
+        return "GNU parallel is missing (package parallel)"
     good, bad = graymap_folder(work, data)
     # The hosts have grayface and what a job's shell needs, but not GNU
     # parallel, which a host need not have.
@@ -145,7 +147,7 @@ def check_face(path, size):
 
 def photos(script, work, env, data):
     if shutil.which("convert") is None:
-        return None
+        return "ImageMagick's convert is missing (package imagemagick)"
     good, bad = make_photos(work)
     done = run(script, work, env)
     failures = []
@@ -170,14 +172,14 @@ def photos(script, work, env, data):
 
 def pillow(script, work, env, data):
     if shutil.which("convert") is None:
-        return None
+        return "ImageMagick's convert is missing (package imagemagick)"
     # The recipe's python3 is the first on PATH; where that one lacks Pillow
     # (a virtual environment, pyenv), Debian's own is put first.
     for python in [shutil.which("python3", path=env["PATH"]), "/usr/bin/python3"]:
         if python and subprocess.run([python, "-c", "import PIL"]).returncode == 0:
             break
     else:
-        return None
+        return "Pillow is missing (package python3-pil)"
     os.symlink(python, os.path.join(work, "bin", "python3"))
     failures = []
     # A color picture, and a 16-bit gray gradient, which must keep its steps
@@ -225,9 +227,8 @@ def main():
         check = {"find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
                  "photos": photos, "pillow": pillow, "quick-start": quick_start}[name]
         failures = check(script, work, env, data)
-    if failures is None:
-        print(f"{name}: its tools are not installed here: skipped")
-        return SKIP
+    if isinstance(failures, str):
+        return skip(failures)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
