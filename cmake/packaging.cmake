@@ -9,30 +9,30 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # grayface-VERSION-win64.zip: the program, the README, the license and the
-  # manual as a web page, side by side in one folder.
+  # grayface-VERSION-win64.zip: the program, a README for Windows, the
+  # license and the manual as a web page, side by side in one folder; the
+  # text files with CR LF line ends, which every Notepad shows.
   install(TARGETS grayface RUNTIME DESTINATION .)
   if(lumaro_type STREQUAL "SHARED_LIBRARY")
     install(TARGETS lumaro RUNTIME DESTINATION .)
   endif()
-  install(FILES README.md LICENSE DESTINATION .)
-  find_program(GROFF groff)
-  if(GROFF)
-    execute_process(COMMAND ${GROFF} -Thtml -man INPUT_FILE /dev/null
-      RESULT_VARIABLE groff_html_status OUTPUT_QUIET ERROR_QUIET)
-  endif()
-  if(GROFF AND groff_html_status EQUAL 0)
+  configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE
+    DESTINATION .)
+  find_program(MANDOC mandoc)
+  if(MANDOC)
     set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/grayface.html)
     add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${GROFF} -man -Thtml -rwindows=1 -P -l -P -r ${PROJECT_SOURCE_DIR}/docs/grayface.1
-        > ${manual_html}
-      DEPENDS ${PROJECT_SOURCE_DIR}/docs/grayface.1
+      COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/docs/grayface.1
+        -DOUTPUT=${manual_html} -P ${PROJECT_SOURCE_DIR}/cmake/windows_manual.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/grayface.1 ${PROJECT_SOURCE_DIR}/cmake/windows_manual.cmake
       COMMENT "Rendering the manual page as HTML")
     add_custom_target(manual_html ALL DEPENDS ${manual_html})
     install(FILES ${manual_html} DESTINATION .)
   else()
-    message(WARNING "groff with its HTML device (Debian: groff) is needed for the manual in the "
-      "Windows archive; the archive is made without it")
+    message(WARNING "mandoc (Debian: mandoc) is needed for the manual in the Windows archive; "
+      "the archive is made without it")
   endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)

@@ -24,23 +24,37 @@ name=grayface-$version-win64
 [ -f "$work/$name.zip" ] || { echo "FAIL: no $name.zip; made: $(ls "$work")" >&2; exit 1; }
 
 files=$(cmake -E tar tf "$work/$name.zip" | grep -v '/$' | sort)
-expected_files=$(printf "$name/%s\n" LICENSE README.md grayface.exe grayface.html $library | sort)
+expected_files=$(printf "$name/%s\n" LICENSE README.txt grayface.exe grayface.html $library | sort)
 [ "$files" = "$expected_files" ] || complain "the archive holds:
 $files"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$work/$name.zip") || complain "the archive does not unpack"
 manual=$work/unpacked/$name/grayface.html
-grep -q '<title>GRAYFACE</title>' "$manual" || complain "grayface.html is not the rendered manual"
+grep -q '<title>GRAYFACE(1)</title>' "$manual" || complain "grayface.html is not the rendered manual"
 # The Windows manual speaks Windows: magick, cmd and PowerShell, the license
-# beside the program; nothing of find, xargs, SIGPIPE or Debian's paths.
-for text in 'magick IMAGE' 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
-  sed 's/<[^>]*>//g; s/&minus;/-/g; s/&rsquo;/'"'"'/g' "$manual" | grep -qF -- "$text" ||
-    complain "grayface.html lacks '$text'"
+# beside the program; nothing of find, xargs, SIGPIPE, the shell's quoting,
+# locales or Debian's paths.
+text=$(sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g' "$manual")
+for phrase in 'magick IMAGE' 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
+  grep -qF -- "$phrase" <<<"$text" || complain "grayface.html lacks '$phrase'"
 done
-for text in xargs SIGPIPE /usr/share 'convert IMAGE' 'grayface(1)'; do
-  ! grep -qF -- "$text" "$manual" || complain "grayface.html speaks of '$text'"
+for phrase in xargs SIGPIPE /usr/share 'convert IMAGE' 'grayface(1)' LC_ALL "\$'"; do
+  ! grep -qF -- "$phrase" <<<"$text" || complain "grayface.html speaks of '$phrase'"
 done
+# Examples keep their layout: preformatted, the PowerShell block indented.
+grep -q '^  \$env:IN = \$_.FullName$' "$manual" && grep -q '<pre>Get-ChildItem' "$manual" ||
+  complain "grayface.html does not keep the PowerShell example's layout in <pre>"
+
+# The README is Windows's own: the version, where the program goes, where
+# ImageMagick comes from, with the line ends Notepad shows.
+readme=$work/unpacked/$name/README.txt
+[ "$(head -n 1 "$readme")" = "grayface $version for Windows"$'\r' ] ||
+  complain "README.txt does not start with its version: $(head -n 1 "$readme")"
+for phrase in PATH 'imagemagick.org' 'magick photo.jpg' 'grayface face.pgm > face.fs'; do
+  grep -qF -- "$phrase" "$readme" || complain "README.txt lacks '$phrase'"
+done
+[ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || complain "README.txt has lines without CR LF"
 
 cd "$work/unpacked/$name" || exit 1
 cp "$example" example.pgm
