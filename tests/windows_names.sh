@@ -2,7 +2,7 @@
 # File names outside any ANSI code page on Windows: a Japanese, a Greek and
 # an emoji name, each given directly, through the runtime's wildcards and in
 # a cmd for loop, must convert; a missing one must be named right in the
-# message.
+# message; the hint for a picture it cannot take names the file.
 #
 # usage: windows_names.sh WINE PROGRAM.exe GRAYMAP EXPECTED.fs
 set -u
@@ -30,6 +30,16 @@ for entry in "顔.pgm 顔*" "Ωμέγα.pgm Ωμ*.pgm" "😀.pgm 😀*"; do
   "$wine" "$program" "no-$name" >out 2>err
   message="grayface: cannot open 'no-$name': No such file or directory"
   [ "$(tr -d '\r' <err)" = "$message" ] || { echo "FAIL: missing $name reported as: $(cat err)"; failed=1; }
+  rm -f "$name"
+done
+# The hint for a picture it cannot take names the file in double quotes,
+# unless cmd or PowerShell would read something else in the name.
+for entry in '顔.pgm|magick "顔.pgm" -delete' '100%.pgm|magick IMAGE -delete' \
+  'a$b.pgm|magick IMAGE -delete'; do
+  name=${entry%%|*} hint=${entry#*|}
+  printf 'P2 1 1 300 0\n' >"$name"
+  "$wine" "$program" "$name" >out 2>err
+  grep -qF -- "$hint" err || { echo "FAIL: the hint for $name: $(cat err)"; failed=1; }
   rm -f "$name"
 done
 [ "$failed" = 0 ] && echo "all names converted"

@@ -24,6 +24,34 @@ size_t input_size = 0;
 char input_path[kMaxQuotedBytes];
 size_t path_size = 0;
 
+#ifdef _WIN32
+// Whether `name` shows in a message as it is, in single quotes: nothing in
+// it needs an escape.
+class PlainQuote final : public Appender {
+ public:
+  explicit PlainQuote(std::string_view name) : name_(name) {}
+  void append(std::string_view text) override {
+    for (const char c : text) {
+      const char expected = at_ == 0 || at_ == name_.size() + 1 ? '\'' : name_[at_ - 1];
+      plain_ = plain_ && at_ < name_.size() + 2 && c == expected;
+      ++at_;
+    }
+  }
+  bool plain() const { return plain_ && at_ == name_.size() + 2; }
+
+ private:
+  std::string_view name_;
+  size_t at_ = 0;
+  bool plain_ = true;
+};
+
+bool plain_name(std::string_view name) {
+  PlainQuote check(name);
+  quote(name, terminal_charset(name), check);
+  return check.plain();
+}
+#endif
+
 }  // namespace
 
 void set_operands(char* const* operands, int count) {
@@ -59,10 +87,12 @@ Report& Report::command(std::string_view text) {
   constexpr std::string_view kOutput = "OUTPUT";
   const std::string_view path(input_path, path_size);
   const std::string_view suffix = program().output_suffix;
+  bool named = !path.empty() && path_size < sizeof input_path;
 #ifdef _WIN32
-  const bool named = false;
-#else
-  const bool named = !path.empty() && path_size < sizeof input_path;
+  // cmd and PowerShell both take a name in double quotes as it is, unless
+  // it holds what either expands (% ! $ `) or a quote; such a name, or one a
+  // message would escape, leaves the placeholder to be filled in by hand.
+  named = named && path.find_first_of("\"%!$`'") == std::string_view::npos && plain_name(path);
 #endif
   while (named && !text.empty()) {
     const size_t image = text.find(kImage);
@@ -71,7 +101,11 @@ Report& Report::command(std::string_view text) {
     if (at == std::string_view::npos) break;
     append(text.substr(0, at));
     if (at == image) {
+#ifdef _WIN32
+      *this << "\"" << path << "\"";
+#else
       quoted(path);
+#endif
       text.remove_prefix(at + kImage.size());
     } else {
       // The name's extension, if its last part has one, gives way to the suffix.

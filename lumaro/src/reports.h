@@ -38,8 +38,9 @@ class Report final : public Appender {
   // A command of the program's for the user to run (make_graymap): where
   // the input is a named file, IMAGE in it becomes the file's name and
   // OUTPUT the name with the program's output suffix for its extension,
-  // both quoted for the shell, so the command pastes as it is. Elsewhere,
-  // and on Windows, whose shells quote otherwise, it stays as written.
+  // both quoted for the shell, so the command pastes as it is; on Windows,
+  // in double quotes for cmd and PowerShell, where that keeps the name as
+  // it is. Elsewhere it stays as written.
   Report& command(std::string_view text);
   void append(std::string_view text) override;
   std::string_view view() const { return std::string_view(text_, size_); }
