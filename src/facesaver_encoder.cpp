@@ -19,6 +19,7 @@
 // full last line gets only the closing one.
 #include "facesaver_encoder.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,10 +63,14 @@ constexpr HexPairs kHexPairs;
 // reloaded after every character.
 FILE* out_stream;
 int bits_per_sample;
-int pending_byte;   // the byte being filled, 0-255
-int pending_bits;   // bits placed in pending_byte, 0-8
-int next_shift;     // where the next sample goes: 8 - bits_per_sample - pending_bits
+// The byte being filled, below a marker bit: 1 when empty, then each
+// sample's bits shifted in from the right, so that the marker reaches bit 8
+// (pending >= 0x100) when the byte is full. One value tells both the bits
+// and how many there are, and one compare when the byte is done.
+uint32_t pending;
 int bytes_on_line;  // bytes written on the current data line, 0-30
+constexpr uint32_t kEmpty = 1;
+constexpr uint32_t kFull = 0x100;
 
 // The data go out a character at a time through the runtime's buffer; the
 // unlocked form skips a lock per character that a single thread never needs.
@@ -129,9 +134,7 @@ void write_header(int cols, int rows, int bits) {
   std::printf("\n");
   out_stream = stdout;
   bits_per_sample = bits;
-  pending_byte = 0;
-  pending_bits = 0;
-  next_shift = 8 - bits;
+  pending = kEmpty;
   bytes_on_line = 0;
 }
 
@@ -139,33 +142,30 @@ void write_header(int cols, int rows, int bits) {
 // back after the last: a character stored into the stream's buffer might
 // alias any int, so state read after it would be read from memory, while
 // state read before it passes from one call to the next in registers once
-// the call is inlined into the driver's loop. Only what changes is written.
+// the call is inlined into the driver's loop.
+//
+// A full byte waits to be written until the next sample or the flush; the
+// caller's samples fit the depth, so none is masked here.
 GRAYFACE_INLINE_INTO_CALLERS void pack_sample(uint32_t value) {
   const int bits = bits_per_sample;
-  int byte = pending_byte;
-  int placed = pending_bits;
-  int shift = next_shift;
+  assert(value < (1u << bits));  // more bits would run into the marker
   const int on_line = bytes_on_line;
-  const uint32_t sample = value & ((1u << bits) - 1);
-  if (placed == 8) {
-    // The byte is full: out it goes, and the sample starts the next one.
-    bytes_on_line = write_byte(byte, on_line);
-    byte = static_cast<int>(sample << (8 - bits));
-    placed = bits;
-    shift = 8 - 2 * bits;
-  } else {
-    byte += static_cast<int>(sample << shift);
-    placed += bits;
-    shift -= bits;
+  uint32_t byte = pending;
+  if (byte >= kFull) {
+    bytes_on_line = write_byte(static_cast<int>(byte), on_line);
+    byte = kEmpty;
   }
-  pending_byte = byte;
-  pending_bits = placed;
-  next_shift = shift;
+  pending = (byte << bits) | value;
 }
 
-// The state is left as it is: nothing is packed after the flush, and the
-// next picture, if any, starts with write_header.
+// A partial byte is filled with zero bits: shifted up until the marker
+// reaches bit 8. The state is left as it is: nothing is packed after the
+// flush, and the next picture, if any, starts with write_header.
 void flush_samples() {
-  if (pending_bits > 0) write_byte(pending_byte, bytes_on_line);
+  uint32_t byte = pending;
+  if (byte != kEmpty) {
+    while (byte < kFull) byte <<= 1;
+    write_byte(static_cast<int>(byte), bytes_on_line);
+  }
   std::printf("\n");
 }

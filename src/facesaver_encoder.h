@@ -10,7 +10,8 @@
 // Writes the twelve header lines; bits is 1, 2, 4 or 8.
 void write_header(int cols, int rows, int bits);
 
-// Packs one sample of the header's bits; only its low bits are used.
+// Packs one sample, which must fit in the header's bits: the caller's
+// samples are at most the depth's full scale.
 void pack_sample(uint32_t value);
 
 // Writes the last, possibly partial, byte and the closing line end.

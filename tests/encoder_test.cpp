@@ -76,9 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                  hex_counting(0, 30) + "\n" + hex_counting(30, 60) + "\n"},
         PackCase{"one_bit_line_breaks_by_bytes", 1, std::vector<uint32_t>(size_t{31} * 8, 1),
                  std::string(60, 'f') + "\nff\n"},
-        PackCase{"no_samples", 8, {}, "\n"},
-        PackCase{"out_of_range_keeps_low_bits", 4, {0x13, 0xff}, "3f\n"},
-        PackCase{"out_of_range_at_eight_bits", 8, {0x1ab}, "ab\n"}),
+        PackCase{"no_samples", 8, {}, "\n"}),
     [](const testing::TestParamInfo<PackCase>& test) { return test.param.name; });
 
 TEST(Encoder, HeaderCarriesWidthHeightAndBits) {
