@@ -28,21 +28,25 @@ namespace lumaro {
 namespace {
 
 // Widens raw samples into the store's room; true when one is above maxval.
+// At a full-scale maxval (255 for one byte, 65535 for two) none can be, and
+// the samples are widened without the compare, in half the instructions.
+template <bool kCheck>
 bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
   uint32_t above = 0;
   for (size_t i = 0; i < n; ++i) {
     out[i] = in[i];
-    above |= static_cast<uint32_t>(in[i] > maxval);
+    if constexpr (kCheck) above |= static_cast<uint32_t>(in[i] > maxval);
   }
   return above != 0;
 }
 
+template <bool kCheck>
 bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
   uint32_t above = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t sample = static_cast<uint32_t>(in[2 * i] << 8 | in[2 * i + 1]);
     out[i] = sample;
-    above |= static_cast<uint32_t>(sample > maxval);
+    if constexpr (kCheck) above |= static_cast<uint32_t>(sample > maxval);
   }
   return above != 0;
 }
@@ -133,6 +137,7 @@ bool RasterReader::fill_raster(Fill fill) {
 bool RasterReader::raw_gray() {
   const uint32_t maxval = header_.maxval;
   const size_t width = maxval > 255 ? 2 : 1;  // bytes a sample
+  const bool full_scale = maxval == (width == 1 ? 0xFFu : 0xFFFFu);
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t done = 0; done < n;) {
       const size_t ready = in_.available() / width;
@@ -141,8 +146,11 @@ bool RasterReader::raw_gray() {
         continue;
       }
       const size_t take = std::min(ready, n - done);
-      const bool above = width == 1 ? widen_bytes(in_.data(), out + done, take, maxval)
-                                    : widen_pairs(in_.data(), out + done, take, maxval);
+      const bool above =
+          width == 1 ? (full_scale ? widen_bytes<false>(in_.data(), out + done, take, maxval)
+                                   : widen_bytes<true>(in_.data(), out + done, take, maxval))
+                     : (full_scale ? widen_pairs<false>(in_.data(), out + done, take, maxval)
+                                   : widen_pairs<true>(in_.data(), out + done, take, maxval));
       if (above) {
         const uint32_t* first = std::find_if(out + done, out + done + take,
                                              [maxval](uint32_t s) { return s > maxval; });
