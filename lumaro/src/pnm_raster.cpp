@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "plain_scan.h"
 #include "pnm_text.h"
@@ -51,18 +52,27 @@ bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
   return above != 0;
 }
 
-// n bitmap pixels from packed bytes, most significant bit first; a set bit
-// (black) becomes 0. Whole bytes go eight pixels at a time, which the
-// compiler turns into vector shifts.
+// The eight pixels of every bitmap byte, most significant bit first; a set
+// bit (black) is 0: 8 KiB, which stays in the first-level cache while a
+// bitmap is read.
+struct BitmapPixels {
+  uint32_t of[256][8] = {};
+  constexpr BitmapPixels() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      for (unsigned k = 0; k < 8; ++k) of[byte][k] = ((byte >> (7 - k)) & 1u) ^ 1u;
+    }
+  }
+};
+constexpr BitmapPixels kBitmapPixels;
+
+// n bitmap pixels from packed bytes: whole bytes eight pixels at a time,
+// copied from the table, then the pixels of a last partial byte.
 void unpack_bits(const uint8_t* in, uint32_t* out, size_t n) {
   const size_t whole = n / 8;
   for (size_t b = 0; b < whole; ++b) {
-    const uint32_t white = in[b] ^ 0xFFu;
-    for (unsigned k = 0; k < 8; ++k) out[8 * b + k] = (white >> (7 - k)) & 1u;
+    std::memcpy(out + 8 * b, kBitmapPixels.of[in[b]], sizeof kBitmapPixels.of[0]);
   }
-  for (size_t i = whole * 8; i < n; ++i) {
-    out[i] = ((in[i >> 3] >> (7 - (i & 7))) & 1u) ^ 1u;
-  }
+  for (size_t i = whole * 8; i < n; ++i) out[i] = kBitmapPixels.of[in[i >> 3]][i & 7];
 }
 
 class RasterReader {
