@@ -183,9 +183,9 @@ per_sample() {  # PROGRAM: instructions a sample at 8, 4 and 1 bits
   echo "$out"
 }
 echo
-echo "instructions a sample at 8 / 4 / 1 bits:"
-echo "  clang++ (release preset):   $(per_sample "$grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 32.6 / 23.0 / 15.8)"
-echo "  g++ (plain Release):        $(per_sample "$packager_build/grayface" | sed 's/^ //; s/ / \/ /g')   (target at most 34 / 24 / 17)"
+echo "instructions a sample, clang++ (release preset), against the ceilings the release build's tests hold it to:"
+python3 "$root/bench/check_cost.py" "$grayface" || echo "  (see the FAIL above)"
+echo "instructions a sample at 8 / 4 / 1 bits, g++ (plain Release): $(per_sample "$packager_build/grayface" | sed 's/^ //; s/ / \/ /g')"
 inlined=yes
 nm -C "$grayface" | grep -q ' [Tt] pack_sample' && inlined=no
 echo "  pack_sample inlined in the release build: $inlined"

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Counts the instructions a sample grayface takes at each depth, with
+valgrind's callgrind, and fails loudly where one is above its ceiling.
+
+A megapixel's count less a one-pixel picture's, over the samples: start-up
+drops out, and what is left is the read, the packing and the writing. The
+ceilings are the clang++ release build's figures on x86-64, with half an
+instruction to spare; the encoder's state going back to memory inside the
+loop costs 9 to 13 more, an undone fast path of the reader 1 to 3.
+
+usage: check_cost.py PROGRAM        (exit 1 when a ceiling is passed)
+       check_cost.py --print PROGRAM  (figures only)
+"""
+
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+SIDE = 1024
+# name, header of a SIDE x SIDE picture (or of 1 x 1), sample maker, ceiling
+CASES = [
+    ("8 bits (maxval 255)", "P5 {w} {h} 255\n", lambda r, n: bytes(r.randrange(256) for _ in range(n)), 29.2),
+    ("4 bits (maxval 15)", "P5 {w} {h} 15\n", lambda r, n: bytes(r.randrange(16) for _ in range(n)), 20.5),
+    ("1 bit (P4 bitmap)", "P4 {w} {h}\n", lambda r, n: bytes(r.randrange(256) for _ in range((n + 7) // 8)), 12.1),
+    ("8 bits, rescaled (maxval 200)", "P5 {w} {h} 200\n", lambda r, n: bytes(r.randrange(201) for _ in range(n)), 32.2),
+]
+
+
+def instructions(program, path):
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                           program, path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          text=True, check=False)
+    found = re.search(r"Collected : (\d+)", done.stderr)
+    if done.returncode != 0 or not found:
+        sys.exit(f"check_cost.py: valgrind could not count {program} {path}:\n{done.stderr}")
+    return int(found.group(1))
+
+
+def main():
+    only_print = sys.argv[1:2] == ["--print"]
+    args = sys.argv[2:] if only_print else sys.argv[1:]
+    if len(args) != 1:
+        sys.exit(__doc__)
+    program = args[0]
+    rng = random.Random(1)
+    failed = False
+    with tempfile.TemporaryDirectory() as work:
+        for name, header, samples, ceiling in CASES:
+            counts = []
+            for side in (SIDE, 1):
+                path = os.path.join(work, "picture")
+                with open(path, "wb") as f:
+                    f.write(header.format(w=side, h=side).encode() + samples(rng, side * side))
+                counts.append(instructions(program, path))
+            per_sample = (counts[0] - counts[1]) / (SIDE * SIDE - 1)
+            verdict = ""
+            if not only_print:
+                over = per_sample > ceiling
+                failed = failed or over
+                verdict = f"  (ceiling {ceiling}{': ABOVE IT' if over else ''})"
+            print(f"{name:31} {per_sample:6.2f} instructions a sample{verdict}")
+    if failed:
+        print("FAIL: the encoder's loop or the reader's fast path costs more than it did: "
+              "see docs/performance.md")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
