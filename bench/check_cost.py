@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Counts the instructions a sample grayface takes at each depth, with
 valgrind's callgrind, and fails loudly where one is above its ceiling.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by bench/run.sh and bench/plot.sh (sourced, with $runs set): checks
 # the tools each needs, builds the bench preset, and gives median().
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design's floor for grayface: what any converter built as grayface is
 // must do. It reads the graymap through the project's library exactly as
 // grayface does (four bytes a sample in memory), then writes each sample's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The physical speed floor for grayface on a raw 8-bit graymap (P5, maxval
  * 255) or a raw bitmap (P4): the least a converter must do. It reads the
  * raster whole, hex-encodes it bottom row first through a 256-entry table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a graymap of pseudo-random samples to standard output, for the
 // benchmarks: the same bytes every time for the same arguments.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Microbenchmarks of the inner loops: the reader's raster forms and the
 // encoder's packing at each depth.
 #include <benchmark/benchmark.h>

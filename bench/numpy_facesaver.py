@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """FaceSaver text of a raw 8-bit graymap (P5, maxval 255, no comments) with
 numpy: the way a scientist with numpy at hand might write it, for
 bench/plot.sh to compare grayface with.

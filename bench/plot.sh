@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws docs/performance.svg: milliseconds a megapixel against picture size,
 # for grayface (release build), ImageMagick with xxd (convert IMAGE -flip
 # gray:- | xxd -p, which gives the same digits, 30 bytes a line, without the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times grayface on generated graymaps against reference commands on the
 # same inputs, and prints a table of figures and the ratios the project aims at.
 #

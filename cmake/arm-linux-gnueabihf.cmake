@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit Arm Linux with hardware floating point (Debian's armhf):
 # g++-arm-linux-gnueabihf, tests under qemu-arm.
 set(GRAYFACE_TARGET_TRIPLE arm-linux-gnueabihf)

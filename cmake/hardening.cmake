@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian's hardening for the programs we ship: the flags dpkg-buildflags gives
 # with hardening=+all. They go on the targets, not into CMAKE_CXX_FLAGS, so
 # they stay when a user or packager passes flags of their own. Each is taken

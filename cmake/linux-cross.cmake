@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for another Linux machine with Debian's cross compilers
 # (g++-s390x-linux-gnu, g++-i686-linux-gnu, ...). A toolchain file per target
 # sets GRAYFACE_TARGET_TRIPLE and CMAKE_SYSTEM_PROCESSOR, then includes this.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and packages: on Linux a Debian package (cpack -G DEB), on
 # Windows a zip archive (cpack, from the windows preset), each from the
 # build directory.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders the manual page as the Windows archive's web page: the page's
 # Windows text (the register windows set to 1), through mandoc, whose HTML
 # keeps examples as preformatted text.

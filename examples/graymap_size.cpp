@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program of its own on the lumaro library: prints a graymap's size.
 // usage: graymap_size [pgmfile]
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole conversion of every image the reader accepts, into FaceSaver
 // text in memory, checked by the tests' strict FaceSaver reader: the text
 // must hold exactly the rescaled samples, bottom row first, with zero pads.

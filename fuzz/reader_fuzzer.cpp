@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's core on arbitrary bytes: it must refuse with a message or
 // deliver an image that keeps its promises, never crash, hang or overrun.
 // Each input is read twice: whole, with every fast path open, and trickled a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets and runs them side by side for SECONDS, then prints
 # executions and findings. A run stops early at its first finding. Exits 1
 # when anything was found; a finding is kept under build-fuzz/findings/TARGET/

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion of a graymap that has been read, for the tests and fuzzers,
 // which build the entry point with its main renamed.
 #ifndef GRAYFACE_FACESAVER_CONVERSION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FaceSaver text, as written here. Every line end is a single LF.
 //
 //   FirstName: , LastName: , E-mail: , Telephone: , Company: , Address1: ,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FaceSaver text on standard output: the header, then samples packed into
 // bytes and written as hex. One picture per process: write_header once,
 // pack_sample for every sample in the order it is to appear, flush_samples

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // grayface: a portable graymap in, FaceSaver text out.
 //
 // The whole image is read first; then the depth is chosen from maxval, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What grayface says of itself: its name, version, synopsis and help text.
 // The graymap library prints them in its reports, --help and --version; this
 // is their one home, handed to the library before main runs. The version

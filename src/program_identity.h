@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What grayface says of itself, registered with the graymap library.
 #ifndef GRAYFACE_PROGRAM_IDENTITY_H
 #define GRAYFACE_PROGRAM_IDENTITY_H

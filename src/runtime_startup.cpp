@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime_startup.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the C runtime must have done before the program reads or writes.
 #ifndef GRAYFACE_RUNTIME_STARTUP_H
 #define GRAYFACE_RUNTIME_STARTUP_H

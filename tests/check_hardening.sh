@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the README says an optimised build carries, read off the built
 # program: position independence, full RELRO with immediate binding, the
 # stack protector, fortified C library calls and, on x86-64, CET's branch

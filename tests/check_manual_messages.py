@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Every message the program prints must be listed in its manual page.
 
 Runs the program on every file in the given folders and on the other ways a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package of a configured build directory into a scratch
 # folder and checks its files, its control fields, that what it installs
 # runs, and what lintian says of it.

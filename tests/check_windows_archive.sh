@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Windows release archive of a configured windows build in a
 # scratch folder, checks what it holds, and runs the program from it under
 # Wine: its version, its help, and the bundled example against its expected

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every fast path of the reader against its careful twin. The same bytes are
 // read whole from memory (every fast path open), through a stream (the
 // window refilled in buffer-sized pieces), and trickled in one or seven

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every hint the program gives for a picture it refuses must work as given:
 # the command is taken from the program's own message and run as it stands,
 # in a shell with pipefail, where it makes the graymap and converts it into

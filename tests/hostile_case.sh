@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the program on one hostile input and requires its own message, from
 # the table data/hostile.tsv: status 1, no output, one report naming the file.
 #

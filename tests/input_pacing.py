@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Input that arrives and stays open: grayface answers as soon as the image
 is complete, reads nothing after the end of its input, and leaves a seekable
 standard input just past the image.

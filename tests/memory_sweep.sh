@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every run ends in a message and status 1 (or 0), never in an abort,
 # however little memory it has: long names, options and extra operands,
 # and pictures larger than the memory, under address-space limits from

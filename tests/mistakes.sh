@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Mistakes the messages name, in a scratch folder: the input file given as
 # the output too, and a file whose name starts with '-', as a wildcard
 # brings it.

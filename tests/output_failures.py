@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Output that fails late, or for a reason other than a full disk.
 
 usage: output_failures.py CASE PROGRAM

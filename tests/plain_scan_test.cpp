@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast plain scan on its own: the eight-bytes-at-once digit count and
 // value against every byte that can end a number, and where the scan of a
 // run of samples must stop and leave the rest to the careful scan.

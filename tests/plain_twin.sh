@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Converts a raw graymap and its plain twin (the same samples written as
 # decimal text, with line breaks at random places) and requires the same
 # FaceSaver text from both: the plain scan against the raw reader, on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trip over generated images: whatever the form, header layout or
 // width, the FaceSaver text must read back as exactly the rescaled samples,
 // bottom row first, with zero pads.

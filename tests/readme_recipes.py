@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs a recipe from the README as it is written there, on a folder of good
 and bad files, and checks what it leaves behind.
 

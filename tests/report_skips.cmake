@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # After a test run, names each skipped test and why: a test that skips
 # leaves its reason in a file named after it. Run by ctest itself
 # (CTestCustom.cmake), as cmake -DNOTES=<folder> -P.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a program once and checks its exit status, standard output and
 # standard error.
 #

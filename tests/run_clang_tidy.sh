@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy (.clang-tidy's checks) over every source file of a build's
 # compile_commands.json that belongs to the project, two at a time.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs PROGRAM [ARGS...] with one more argument, "socket": the name of a Unix
 # socket in a scratch folder, which is the working folder.
 set -u

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Imported by test scripts: skip(reason) says why the test cannot run here,
 leaves the reason where ctest's report finds it, and returns status 77."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by test scripts: skip REASON says why the test cannot run here,
 # leaves the reason where ctest's report finds it, and exits with status 77.
 skip() {

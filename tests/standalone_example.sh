@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The graymap library stands on its own: examples/graymap_size.cpp, which
 # uses nothing but lumaro.h, builds against the library as installed and
 # reads a graymap.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Stands in for ssh to another machine, for GNU parallel's --ssh: runs the
 # command as a login there would, in the host's own home folder
 # ($STANDIN_HOMES/HOST) with only a login's environment (HOME, USER, SHELL

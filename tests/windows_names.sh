@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # File names outside any ANSI code page on Windows: a Japanese, a Greek and
 # an emoji name, each given directly, through the runtime's wildcards and in
 # a cmd for loop, must convert; a missing one must be named right in the

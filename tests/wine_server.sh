@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Around the Windows build's tests under Wine: "start" makes the prefix (once,
 # quietly) and keeps one wineserver running for all the cases, so none of them
 # races a server that is shutting down; "stop" ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumaro: a small graymap library. It reads the gray forms of the portable
 // anymap family (PGM, PBM, gray PAM) and gives a command-line program its
 // start-up, usage and error reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each byte is to the header and plain-raster scanners: whitespace is
 // space, TAB, LF, VT, FF and CR, as the portable anymap formats have it.
 #ifndef LUMARO_BYTE_CLASSES_H

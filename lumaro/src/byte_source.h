@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered input bytes, from a file descriptor or from memory. The parsers
 // take bytes through the inline peek/get or straight from the window
 // data()..available(), so no library call is made per byte.

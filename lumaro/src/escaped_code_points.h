@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code points never shown raw in a quoted name (quoting.cpp): general
 // categories Cc, Cf, Zl, Zp, Co, Cs and Cn, Default_Ignorable_Code_Point and
 // Bidi_Control. Written by lumaro/tools/escaped_code_points.py from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's file and graymap operations over the reader's core.
 #include "lumaro.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pgm_init: the options every program built on the library shares.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "other_kinds.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs that are no graymap, known by their first bytes.
 #ifndef LUMARO_OTHER_KINDS_H
 #define LUMARO_OTHER_KINDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast scan of plain (P2) samples, straight from the input window. It
 // takes only the common case, numbers of one to five digits between
 // whitespace and within maxval, and stops at anything else: a comment, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headers of the gray forms of the portable anymap family.
 //
 // P1, P2, P4, P5 start with the two-byte magic number, then width, height

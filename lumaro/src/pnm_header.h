@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header of a gray portable anymap, read and checked up to its raster.
 #ifndef LUMARO_PNM_HEADER_H
 #define LUMARO_PNM_HEADER_H

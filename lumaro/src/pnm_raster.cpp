@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rasters of the gray portable anymap forms, rows top to bottom:
 //   P5  raw graymap (and P7 of DEPTH 1): one byte a sample when maxval is
 //       below 256, otherwise two, most significant first.

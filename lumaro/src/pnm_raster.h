@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rasters of the gray portable anymap forms, read into the row store.
 #ifndef LUMARO_PNM_RASTER_H
 #define LUMARO_PNM_RASTER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pnm_reader.h"
 
 #include <algorithm>

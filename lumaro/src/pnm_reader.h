@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graymap reader's core: bytes in, an image or a refusal out. It reports
 // failures as values and never ends the process, so every refusal can be
 // tested, and fuzzed, in-process.

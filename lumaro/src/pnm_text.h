@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the header and the plain rasters share: the formats' separators,
 // and the words messages use for what was found where.
 #ifndef LUMARO_PNM_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program the library speaks for: what it registered of itself, and the
 // name it runs under.
 #ifndef LUMARO_PROGRAM_H

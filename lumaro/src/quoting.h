@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from outside (a file name, an argument) as a message shows it.
 #ifndef LUMARO_QUOTING_H
 #define LUMARO_QUOTING_H

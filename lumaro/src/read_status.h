@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a read of a graymap ends with: nothing wrong, or what is.
 #ifndef LUMARO_READ_STATUS_H
 #define LUMARO_READ_STATUS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's sizes and limits, each with its reason, in one place: the
 // tests aim at their edges through these names.
 #ifndef LUMARO_READER_LIMITS_H

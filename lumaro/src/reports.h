@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reports that end the process, and what they name: the operands left
 // by pgm_init and the input that pgm_readpgm read.
 #ifndef LUMARO_REPORTS_H

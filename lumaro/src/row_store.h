@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sample storage that grows as samples arrive. Rows are packed whole into
 // blocks of about kBlockSamples, so a small row costs no heap header of its
 // own; a block is allocated when its first sample arrives, and a row longer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit's check that the standard streams took everything written to them.
 #ifndef LUMARO_STANDARD_STREAMS_H
 #define LUMARO_STANDARD_STREAMS_H

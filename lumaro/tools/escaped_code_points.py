@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The code points a UTF-8 terminal is never shown raw in a quoted name:
 those whose general category is Cc, Cf, Zl, Zp, Co, Cs or Cn (unassigned),
 every Default_Ignorable_Code_Point and every Bidi_Control. Any of them can
@@ -70,6 +71,7 @@ def table():
             ranges.append([cp, cp])
     with open(os.path.join(UNICODE_DIR, "DerivedCoreProperties.txt"), encoding="utf-8") as f:
         properties_version = f.readline().strip("# \n")
+    print("// SPDX-License-Identifier: MIT")
     print("// The code points never shown raw in a quoted name (quoting.cpp): general")
     print("// categories Cc, Cf, Zl, Zp, Co, Cs and Cn, Default_Ignorable_Code_Point and")
     print("// Bidi_Control. Written by lumaro/tools/escaped_code_points.py from")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "facesaver_reader.h"
 
 #include <cstdio>

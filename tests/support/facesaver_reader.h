@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A strict reader of FaceSaver text as grayface writes it, for checking the
 // program's output: every header line, the line lengths, the hex digits.
 #ifndef GRAYFACE_TESTS_FACESAVER_READER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graymap_maker.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random gray pictures and their text in every form the reader takes, for
 // tests that must know what a file holds without reading it back.
 #ifndef GRAYFACE_TESTS_GRAYMAP_MAKER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program on the graymap library that loses memory on purpose, built only
 // with the sanitizers: LeakSanitizer's report of it must reach standard
 // error through the library's exit check.

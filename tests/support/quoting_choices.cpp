@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints, for every code point from U+0000 to U+10FFFF, whether a quoted
 // name shows it as it is on a UTF-8 terminal ('1') or escapes it ('0'), for
 // lumaro/tools/escaped_code_points.py to compare with the Unicode data.
