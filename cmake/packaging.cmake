@@ -25,9 +25,9 @@ if(WIN32)
   if(MANDOC)
     set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/grayface.html)
     add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/docs/grayface.1
+      COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC} -DPAGE=${PROJECT_BINARY_DIR}/grayface.1
         -DOUTPUT=${manual_html} -P ${PROJECT_SOURCE_DIR}/cmake/windows_manual.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/docs/grayface.1 ${PROJECT_SOURCE_DIR}/cmake/windows_manual.cmake
+      DEPENDS ${PROJECT_BINARY_DIR}/grayface.1 ${PROJECT_SOURCE_DIR}/cmake/windows_manual.cmake
       COMMENT "Rendering the manual page as HTML")
     add_custom_target(manual_html ALL DEPENDS ${manual_html})
     install(FILES ${manual_html} DESTINATION .)
@@ -81,11 +81,15 @@ function(install_compressed source name destination)
     install(FILES ${source} DESTINATION ${destination} RENAME ${name})
   endif()
 endfunction()
-install_compressed(${PROJECT_SOURCE_DIR}/docs/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1)
+install_compressed(${PROJECT_BINARY_DIR}/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install_compressed(${PROJECT_SOURCE_DIR}/README.md README.md ${CMAKE_INSTALL_DOCDIR})
 install_compressed(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog
   ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The license as it is, which most distributions install; Debian's package
+# has it in its copyright file, and takes only the default component.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
 set(GRAYFACE_PACKAGE_MAINTAINER "The grayface developers <maintainers@grayface.invalid>"
   CACHE STRING "Maintainer field of the Debian package: a name and an address")

@@ -64,6 +64,9 @@ cp "$example" example.pgm
 "$@" grayface.exe --version </dev/null >version.txt 2>&1
 [ "$(head -n 1 version.txt)" = "grayface $version" ] ||
   complain "the unpacked program does not report its version: $(cat version.txt)"
+# The version resource, which Windows shows in the file's properties.
+[ "$(strings -el grayface.exe | grep -A1 -x ProductVersion | tail -n 1)" = "$version" ] ||
+  complain "grayface.exe has no version resource of $version"
 "$@" grayface.exe --help </dev/null >help.txt 2>&1
 grep -q 'grayface\.html' help.txt || complain "--help does not point to grayface.html"
 grep -q 'magick IMAGE -delete 1--1 -auto-orient' help.txt || complain "--help does not suggest magick"
