@@ -124,7 +124,11 @@ TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
 
 // The reader says what a refused picture is; the advice after it is the
 // program's, and a program that registered no command gets the advice alone.
-TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
+// Tests that end the process are a death-test suite of their own, which
+// runs first, and which a build whose emulator cannot fork (qemu-user) leaves out.
+using ScratchFilesDeathTest = ScratchFiles;
+
+TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   const std::string png = file("rose.png", "\x89PNG\r\n\x1a\n");
   const std::string ppm = file("rose.ppm", "P6 1 1 255\nabc");
   const auto read = [](const std::string& path, const lumaro_program_identity* identity) {
@@ -176,7 +180,7 @@ TEST_F(ScratchFiles, RefusalOfAnotherKindCarriesTheProgramsCommand) {
 #endif
 
 // pm_usage names an operand only when there are more than the program takes.
-TEST(Library, UsageNamesOnlyAnExtraOperand) {
+TEST(LibraryDeathTest, UsageNamesOnlyAnExtraOperand) {
   const auto usage_after = [](std::vector<std::string> args) {
     init(std::move(args), [] { pm_usage(grayface_identity.synopsis); });
   };
