@@ -104,6 +104,46 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GRAYFACE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Directories are 0755 whatever the builder's umask (files already have
+# install()'s fixed modes).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(NOT CMAKE_CROSSCOMPILING)
+  # dpkg names the architecture, and dpkg-shlibdeps the libraries' packages.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  # For another machine the architecture is the target's, never the
+  # builder's; a target with no Debian name known here is refused when the
+  # package is made. dpkg-shlibdeps knows only the builder's libraries: the
+  # C library's version comes from the program's own symbol versions
+  # (cmake/deb_depends.cmake), the C++ runtime being linked in.
+  set(grayface_deb_architecture "")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+    set(grayface_deb_architecture amd64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+    set(grayface_deb_architecture i386)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(grayface_deb_architecture arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_CXX_COMPILER MATCHES "gnueabihf")
+    set(grayface_deb_architecture armhf)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(s390x|riscv64)$")
+    set(grayface_deb_architecture ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${grayface_deb_architecture}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake CONTENT "\
+set(GRAYFACE_PROGRAM \"$<TARGET_FILE:grayface>\")
+set(GRAYFACE_OBJDUMP \"${CMAKE_OBJDUMP}\")
+set(GRAYFACE_TARGET \"${CMAKE_SYSTEM_PROCESSOR}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/deb_depends.cmake\")
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake)
+endif()
+
+# The source package, where there is no git to make it from the tracked
+# files (packaging/release.sh does): the tree without builds or caches.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/__pycache__/" "/Testing/")
 include(CPack)

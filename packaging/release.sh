@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes a release's files in DIR: the source tarball (exactly the files git
+# tracks at HEAD), the Debian packages for amd64, i386, arm64 and armhf, the
+# Windows zip, and SHA256SUMS of them all. Each is built from the tarball,
+# unpacked in a scratch folder, so what is released is what the tarball
+# builds. Every date in them is the commit's (SOURCE_DATE_EPOCH), so two runs
+# of the same commit give the same files, whatever the folder, the umask or
+# the clock; --check builds the release twice and compares.
+#
+# Needs what .ci/run installs: clang++, Debian's cross compilers for i686,
+# aarch64 and arm-linux-gnueabihf, MinGW-w64, dpkg-dev, file and mandoc.
+#
+# usage: packaging/release.sh DIR
+#        packaging/release.sh --check DIR   (twice, then compared; DIR gets the first)
+set -euo pipefail
+
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+if [ "${1-}" = --check ]; then
+  [ $# = 2 ] || { echo "usage: release.sh --check DIR" >&2; exit 2; }
+  dir=$2
+  again=$(mktemp -d)
+  trap 'rm -rf "$again"' EXIT
+  "$self" "$dir"
+  # The second run elsewhere, with another umask and the clock a day on
+  # where faketime is at hand.
+  faketime=()
+  if command -v faketime >/dev/null; then
+    faketime=(faketime -f +1d)
+  else
+    echo "release.sh: faketime is not installed; the second run keeps the clock" >&2
+  fi
+  (cd / && umask 002 && "${faketime[@]}" "$self" "$again/release")
+  if diff <(cd "$dir" && cat SHA256SUMS) <(cd "$again/release" && cat SHA256SUMS); then
+    echo "reproducible: both runs made the same $(wc -l <"$dir/SHA256SUMS") files"
+  else
+    echo "release.sh: the two runs differ" >&2
+    exit 1
+  fi
+  exit 0
+fi
+
+[ $# = 1 ] || { echo "usage: release.sh DIR" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$1"
+dir=$(cd "$1" && pwd)
+version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+export TZ=UTC LC_ALL=C
+umask 022
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+name=grayface-$version
+git -C "$root" archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$dir/$name.tar.gz"
+tar -xzf "$dir/$name.tar.gz" -C "$work"
+source=$work/$name
+
+# package NAME GENERATOR CMAKE-ARGS...: configures and builds the program
+# alone in $work/NAME and packs it into $dir.
+package() {
+  local build=$work/$1 generator=$2
+  shift 2
+  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DGRAYFACE_STATIC_CXX_RUNTIME=ON "$@" >"$build.log" 2>&1 ||
+    { cat "$build.log" >&2; exit 1; }
+  cmake --build "$build" -j "$(nproc)" >>"$build.log" 2>&1 || { cat "$build.log" >&2; exit 1; }
+  (cd "$build" && cpack -G "$generator" -B "$work/packed-$1") >>"$build.log" 2>&1 ||
+    { cat "$build.log" >&2; exit 1; }
+  find "$work/packed-$1" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) \
+    -exec cp {} "$dir/" \;
+}
+package amd64 DEB -DCMAKE_CXX_COMPILER=clang++
+package i386 DEB -DCMAKE_TOOLCHAIN_FILE="$source/cmake/i686-linux-gnu.cmake"
+package arm64 DEB -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+package armhf DEB -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
+package windows ZIP -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake"
+
+cd "$dir"
+files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$name-win64.zip")
+for file in "${files[@]}"; do
+  [ -f "$file" ] || { echo "release.sh: $file was not made; DIR holds: $(ls)" >&2; exit 1; }
+done
+sha256sum "${files[@]}" >SHA256SUMS
+cat SHA256SUMS
