@@ -149,6 +149,9 @@ bool RasterReader::raw_gray() {
   const uint32_t maxval = header_.maxval;
   const size_t width = maxval > 255 ? 2 : 1;  // bytes a sample
   const bool full_scale = maxval == (width == 1 ? 0xFFu : 0xFFFFu);
+  using Widen = bool (*)(const uint8_t*, uint32_t*, size_t, uint32_t);
+  const Widen widen = width == 1 ? (full_scale ? widen_bytes<false> : widen_bytes<true>)
+                                 : (full_scale ? widen_pairs<false> : widen_pairs<true>);
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t done = 0; done < n;) {
       const size_t ready = in_.available() / width;
@@ -157,12 +160,7 @@ bool RasterReader::raw_gray() {
         continue;
       }
       const size_t take = std::min(ready, n - done);
-      const bool above =
-          width == 1 ? (full_scale ? widen_bytes<false>(in_.data(), out + done, take, maxval)
-                                   : widen_bytes<true>(in_.data(), out + done, take, maxval))
-                     : (full_scale ? widen_pairs<false>(in_.data(), out + done, take, maxval)
-                                   : widen_pairs<true>(in_.data(), out + done, take, maxval));
-      if (above) {
+      if (widen(in_.data(), out + done, take, maxval)) {
         const uint32_t* first = std::find_if(out + done, out + done + take,
                                              [maxval](uint32_t s) { return s > maxval; });
         return above_maxval(row, col + static_cast<size_t>(first - out), *first);
