@@ -257,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "sample 101 at row 0, column 2 is above maxval 100"},
         Refused{"raw_two_byte_sample_above_maxval", "P5 1 1 300\n\x01\x2d",
                 "sample 301 at row 0, column 0 is above maxval 300"},
+        // One below full scale: the compare is skipped only at 255 and 65535.
+        Refused{"raw_sample_above_maxval_254", "P5 2 1 254\n\xfe\xff",
+                "sample 255 at row 0, column 1 is above maxval 254"},
+        Refused{"raw_two_byte_sample_above_maxval_65534", "P5 1 1 65534\n\xff\xff",
+                "sample 65535 at row 0, column 0 is above maxval 65534"},
         Refused{"pam_sample_above_maxval", kPam + "ENDHDR\n\x03\x0a",
                 "sample 10 at row 0, column 1 is above maxval 9"},
         Refused{"pam_missing_line", "P7\nWIDTH 1\nDEPTH 1\nMAXVAL 9\nENDHDR\n\x01",
