@@ -93,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         // looks like more whitespace.
         Accepted{"raw_single_separator", "P5 2 1 255\n \n", 2, 1, 255, {32, 10}},
         Accepted{"raw_two_byte_samples", "P5 2 1 300\n\x01\x2c\x00\x05"s, 2, 1, 300, {300, 5}},
+        // Two bytes a sample from maxval 256 up; 255 and 65535 widen without the compare.
+        Accepted{"raw_maxval_256", "P5 2 1 256\n\x01\x00\x00\xff"s, 2, 1, 256, {256, 255}},
+        Accepted{"raw_maxval_255", "P5 2 1 255\n\x00\xff"s, 2, 1, 255, {0, 255}},
+        Accepted{"raw_maxval_65535", "P5 2 1 65535\n\xff\xff\x00\x01"s, 2, 1, 65535, {65535, 1}},
         Accepted{
             "raw_bitmap_ignores_pad_bits", "P4\n10 2\n\xc0\xff\x55\x7f", 10, 2, 1, {0, 0, 1, 1, 1,
                                                                                     1, 1, 1, 0, 0,
