@@ -163,30 +163,18 @@ BEGIN {
   printf "1000 faces of 108 x 132 / cat:      %.2f (%.2f ms / %.2f ms a file; target at most 1.00: %s)\n", faces / cat, faces, cat, verdict(faces / cat <= 1.00)
 }'
 
-# Instructions a sample: a 1024 x 1024 picture's count less a 1 x 1 one's,
-# so start-up drops out; at 8 bits (maxval 255), 4 (maxval 15) and 1 (P4).
-for entry in "8 P5 255" "4 P5 15" "1 P4 1"; do
-  read -r bits form maxval <<<"$entry"
-  [ -s "$inputs/count$bits" ] || "$make" "$form" 1024 1024 "$maxval" >"$inputs/count$bits"
-  [ -s "$inputs/count$bits-one" ] || "$make" "$form" 1 1 "$maxval" >"$inputs/count$bits-one"
-done
+# Instructions a sample (bench/check_cost.py: a megapixel's count less a
+# pixel's, so start-up drops out), and instructions at start-up.
+[ -s "$inputs/count8-one" ] || "$make" P5 1 1 255 >"$inputs/count8-one"
 instructions() {  # instructions a run of PROGRAM FILE takes
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" "$2" 2>&1 >/dev/null |
     sed -n 's/.*Collected : *//p'
 }
-per_sample() {  # PROGRAM: instructions a sample at 8, 4 and 1 bits
-  local out="" bits big small
-  for bits in 8 4 1; do
-    big=$(instructions "$1" "$inputs/count$bits")
-    small=$(instructions "$1" "$inputs/count$bits-one")
-    out="$out $(awk -v a="$big" -v b="$small" 'BEGIN { printf "%.1f", (a - b) / (1048576 - 1) }')"
-  done
-  echo "$out"
-}
 echo
 echo "instructions a sample, clang++ (release preset), against the ceilings the release build's tests hold it to:"
 python3 "$root/bench/check_cost.py" "$grayface" || echo "  (see the FAIL above)"
-echo "instructions a sample at 8 / 4 / 1 bits, g++ (plain Release): $(per_sample "$packager_build/grayface" | sed 's/^ //; s/ / \/ /g')"
+echo "instructions a sample, g++ (plain Release):"
+python3 "$root/bench/check_cost.py" --print "$packager_build/grayface"
 inlined=yes
 nm -C "$grayface" | grep -q ' [Tt] pack_sample' && inlined=no
 echo "  pack_sample inlined in the release build: $inlined"
