@@ -63,11 +63,10 @@ source=$work/$name
 package() {
   local build=$work/$1 generator=$2
   shift 2
-  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DGRAYFACE_STATIC_CXX_RUNTIME=ON "$@" >"$build.log" 2>&1 ||
-    { cat "$build.log" >&2; exit 1; }
-  cmake --build "$build" -j "$(nproc)" >>"$build.log" 2>&1 || { cat "$build.log" >&2; exit 1; }
-  (cd "$build" && cpack -G "$generator" -B "$work/packed-$1") >>"$build.log" 2>&1 ||
+  { cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DGRAYFACE_STATIC_CXX_RUNTIME=ON "$@" &&
+    cmake --build "$build" -j "$(nproc)" &&
+    (cd "$build" && cpack -G "$generator" -B "$work/packed-$1"); } >"$build.log" 2>&1 ||
     { cat "$build.log" >&2; exit 1; }
   find "$work/packed-$1" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) \
     -exec cp {} "$dir/" \;
