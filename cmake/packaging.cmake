@@ -64,9 +64,8 @@ install(TARGETS lumaro
 install(FILES lumaro/include/lumaro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   COMPONENT lumaro_development EXCLUDE_FROM_ALL)
 
-# The manual page, the README and the changelog are installed compressed, as
-# Debian's policy asks of documentation (gzip -9n); the license is the
-# machine-readable copyright file, which stays as it is.
+# The manual page, the README and the history are installed compressed, as
+# Debian's policy asks of documentation (gzip -9n).
 find_program(GZIP gzip)
 function(install_compressed source name destination)
   if(GZIP)
@@ -76,23 +75,33 @@ function(install_compressed source name destination)
       DEPENDS ${source}
       COMMENT "Compressing ${name}")
     add_custom_target(compress_${name} ALL DEPENDS ${compressed})
-    install(FILES ${compressed} DESTINATION ${destination})
+    install(FILES ${compressed} DESTINATION ${destination} ${ARGN})
   else()
-    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name} ${ARGN})
   endif()
 endfunction()
 install_compressed(${PROJECT_BINARY_DIR}/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install_compressed(${PROJECT_SOURCE_DIR}/README.md README.md ${CMAKE_INSTALL_DOCDIR})
-install_compressed(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog
-  ${CMAKE_INSTALL_DOCDIR})
-install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The license as it is, which most distributions install; Debian's package
-# has it in its copyright file, and takes only the default component.
+install_compressed(${PROJECT_SOURCE_DIR}/NEWS.md NEWS.md ${CMAKE_INSTALL_DOCDIR})
+# The license as it is, which most distributions install.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
+# What only the Debian package has: its changelog, made from NEWS.md with
+# the maintainer's name, and the license in Debian's machine-readable form,
+# which stands in for LICENSE there (lintian flags a second license file).
 set(GRAYFACE_PACKAGE_MAINTAINER "The grayface developers <maintainers@grayface.invalid>"
-  CACHE STRING "Maintainer field of the Debian package: a name and an address")
+  CACHE STRING "Maintainer field of the Debian package and its changelog: a name and an address")
+include(${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake)
+grayface_debian_changelog(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_BINARY_DIR}/debian-changelog
+  "${GRAYFACE_PACKAGE_MAINTAINER}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+install_compressed(${PROJECT_BINARY_DIR}/debian-changelog changelog ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 
 # Lines of at most 79 characters: the control file indents each by one.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

@@ -10,6 +10,7 @@
 #
 # Needs what .ci/run installs: clang++, Debian's cross compilers for i686,
 # aarch64 and arm-linux-gnueabihf, MinGW-w64, dpkg-dev, file and mandoc.
+# The packages' maintainer is DEBFULLNAME <DEBEMAIL>, else git's user.
 #
 # usage: packaging/release.sh DIR
 #        packaging/release.sh --check DIR   (twice, then compared; DIR gets the first)
@@ -48,6 +49,15 @@ version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+# The Debian packages and their changelog name whoever makes the release,
+# as Debian's own tools do: DEBFULLNAME and DEBEMAIL, else git's identity.
+maintainer_name=${DEBFULLNAME:-$(git -C "$root" config user.name || true)}
+maintainer_address=${DEBEMAIL:-$(git -C "$root" config user.email || true)}
+[ -n "$maintainer_name" ] && [ -n "$maintainer_address" ] || {
+  echo "release.sh: who makes the release? Set DEBFULLNAME and DEBEMAIL, or git's user.name and user.email" >&2
+  exit 1
+}
+maintainer="$maintainer_name <$maintainer_address>"
 export TZ=UTC LC_ALL=C
 umask 022
 work=$(mktemp -d)
@@ -71,10 +81,11 @@ package() {
   find "$work/packed-$1" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) \
     -exec cp {} "$dir/" \;
 }
-package amd64 DEB -DCMAKE_CXX_COMPILER=clang++
-package i386 DEB -DCMAKE_TOOLCHAIN_FILE="$source/cmake/i686-linux-gnu.cmake"
-package arm64 DEB -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
-package armhf DEB -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
+deb=(-DGRAYFACE_PACKAGE_MAINTAINER="$maintainer")
+package amd64 DEB "${deb[@]}" -DCMAKE_CXX_COMPILER=clang++
+package i386 DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/i686-linux-gnu.cmake"
+package arm64 DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+package armhf DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
 package windows ZIP -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake"
 
 cd "$dir"

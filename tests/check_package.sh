@@ -22,9 +22,9 @@ deb=$(find "$work" -maxdepth 1 -name '*.deb')
   complain "package file named $(basename "$deb")"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/README.md.gz \
-  ./usr/share/doc/grayface/changelog.gz ./usr/share/doc/grayface/copyright \
-  ./usr/share/man/man1/grayface.1.gz)
+expected=$(printf '%s\n' ./usr/bin/grayface ./usr/share/doc/grayface/NEWS.md.gz \
+  ./usr/share/doc/grayface/README.md.gz ./usr/share/doc/grayface/changelog.gz \
+  ./usr/share/doc/grayface/copyright ./usr/share/man/man1/grayface.1.gz)
 [ "$files" = "$expected" ] || complain "package files are:
 $files"
 
@@ -38,10 +38,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Description | wc -l)" -gt 1 ] || complain "no long description"
 
 dpkg-deb -x "$deb" "$work/root"
-changelog_version=$(gzip -dc "$work/root/usr/share/doc/grayface/changelog.gz" |
-  sed -n '1s/^grayface (\([^)]*\)).*/\1/p')
-[ "$changelog_version" = "$version" ] ||
-  complain "the changelog's latest entry is for $changelog_version, not $version"
+# The changelog is the package's own, made from NEWS.md: its newest entry
+# is this version's, by the package's maintainer.
+gzip -dc "$work/root/usr/share/doc/grayface/changelog.gz" >"$work/changelog"
+changelog() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
+[ "$(changelog Version)" = "$version" ] ||
+  complain "the changelog's latest entry is for $(changelog Version), not $version"
+[ "$(changelog Maintainer)" = "$(field Maintainer)" ] ||
+  complain "the changelog is signed by $(changelog Maintainer), the package by $(field Maintainer)"
 [ "$("$work/root/usr/bin/grayface" --version | head -n 1)" = "grayface $version" ] ||
   complain "the packaged program does not report its version"
 if command -v groff >/dev/null; then

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# What `cmake --install` puts under a prefix, for any distribution: the
+# program, its manual page, and README, NEWS and LICENSE as they are. The
+# Debian-only files (the changelog in Debian's form, the copyright file)
+# are the Debian package's alone.
+#
+# usage: check_install.sh CMAKE BUILD_DIR
+set -euo pipefail
+cmake=$1 build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
+got=$(cd "$work/prefix" && find bin share -type f | sort)
+expected=$(printf '%s\n' bin/grayface share/doc/grayface/LICENSE share/doc/grayface/NEWS.md.gz \
+  share/doc/grayface/README.md.gz share/man/man1/grayface.1.gz)
+[ "$got" = "$expected" ] || { printf 'installed:\n%s\n' "$got" >&2; exit 1; }
+gzip -dc "$work/prefix/share/doc/grayface/NEWS.md.gz" | grep -q '^# What changed in grayface$' ||
+  { echo "NEWS.md.gz is not NEWS.md" >&2; exit 1; }
