@@ -91,10 +91,8 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 # which stands in for LICENSE there (lintian flags a second license file).
 set(GRAYFACE_PACKAGE_MAINTAINER "The grayface developers <maintainers@grayface.invalid>"
   CACHE STRING "Maintainer field of the Debian package and its changelog: a name and an address")
-include(${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake)
 grayface_debian_changelog(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_BINARY_DIR}/debian-changelog
   "${GRAYFACE_PACKAGE_MAINTAINER}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
 install_compressed(${PROJECT_BINARY_DIR}/debian-changelog changelog ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}

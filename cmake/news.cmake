@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The Debian package's changelog, made from NEWS.md so that the project's
-# history is written once. Each "## VERSION (YYYY-MM-DD)" entry becomes
+# NEWS.md, the project's one history, and the Debian package's changelog
+# made from it. An entry starts with a heading "## VERSION (YYYY-MM-DD)",
+# newest first; in the changelog each becomes
 #
 #   grayface (VERSION) unstable; urgency=medium
 #
@@ -10,6 +11,10 @@
 #
 # (deb-changelog(5)); NEWS.md's lines, at most 76 characters, stay within
 # the 80 that lintian allows once indented.
+
+# Groups: the version, the year, the month, the day.
+set(grayface_news_heading
+  "^## ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
 
 # The day of the week of a Gregorian date, as the changelog's trailer names
 # it (Sakamoto's method).
@@ -34,7 +39,7 @@ function(grayface_debian_changelog news output maintainer)
   set(trailer "")
   set(in_item FALSE)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    if(line MATCHES "${grayface_news_heading}")
       set(version ${CMAKE_MATCH_1})
       set(year ${CMAKE_MATCH_2})
       math(EXPR month "${CMAKE_MATCH_3}")
