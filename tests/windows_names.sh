@@ -34,9 +34,10 @@ for entry in "顔.pgm 顔*" "Ωμέγα.pgm Ωμ*.pgm" "😀.pgm 😀*"; do
   rm -f "$name"
 done
 # The hint for a picture it cannot take names the file in double quotes,
-# unless cmd or PowerShell would read something else in the name.
+# unless cmd or PowerShell would read something else in the name, or a
+# message would escape part of it (a right-to-left override).
 for entry in '顔.pgm|magick "顔.pgm" -delete' '100%.pgm|magick IMAGE -delete' \
-  'a$b.pgm|magick IMAGE -delete'; do
+  'a$b.pgm|magick IMAGE -delete' $'a\u202eb.pgm|magick IMAGE -delete'; do
   name=${entry%%|*} hint=${entry#*|}
   printf 'P2 1 1 300 0\n' >"$name"
   "$wine" "$program" "$name" >out 2>err

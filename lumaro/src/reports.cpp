@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lumaro.h"
 #include "program.h"
@@ -28,29 +29,7 @@ size_t path_size = 0;
 #ifdef _WIN32
 // Whether `name` shows in a message as it is, in single quotes: nothing in
 // it needs an escape.
-class PlainQuote final : public Appender {
- public:
-  explicit PlainQuote(std::string_view name) : name_(name) {}
-  void append(std::string_view text) override {
-    for (const char c : text) {
-      const char expected = at_ == 0 || at_ == name_.size() + 1 ? '\'' : name_[at_ - 1];
-      plain_ = plain_ && at_ < name_.size() + 2 && c == expected;
-      ++at_;
-    }
-  }
-  bool plain() const { return plain_ && at_ == name_.size() + 2; }
-
- private:
-  std::string_view name_;
-  size_t at_ = 0;
-  bool plain_ = true;
-};
-
-bool plain_name(std::string_view name) {
-  PlainQuote check(name);
-  quote(name, terminal_charset(name), check);
-  return check.plain();
-}
+bool plain_name(std::string_view name) { return quoted(name) == "'" + std::string(name) + "'"; }
 #endif
 
 }  // namespace
