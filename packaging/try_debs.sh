@@ -33,7 +33,6 @@ emulator() {
     arm64) echo qemu-aarch64 ;;
     armhf) echo qemu-arm ;;
     i386) echo qemu-i386 ;;
-    s390x) echo qemu-s390x ;;
     *) echo "" ;;
   esac
 }
