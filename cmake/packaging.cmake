@@ -35,6 +35,7 @@ if(WIN32)
     message(WARNING "mandoc (Debian: mandoc) is needed for the manual in the Windows archive; "
       "the archive is made without it")
   endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   include(CPack)
@@ -48,21 +49,13 @@ if(CMAKE_OBJCOPY)
   install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/grayface\")")
 endif()
-# A shared lumaro is installed as the program's private library, beside no
-# header: its interface is grayface's, and may change with any release of
-# it, so no other program should link it from the system. The header and
-# the library for building against it are a component of their own, which a
-# default install leaves out (cmake --install ... --component lumaro_development).
+# The library's own files (header, library, pkg-config file, CMake package)
+# are its component, lumaro (lumaro/CMakeLists.txt): a plain install puts
+# them down, and the packages leave them out, the program being the
+# package's alone (a shared library beside it where the build made one).
 if(lumaro_type STREQUAL "SHARED_LIBRARY")
-  install(TARGETS lumaro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/grayface NAMELINK_SKIP)
+  install(TARGETS lumaro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 endif()
-install(TARGETS lumaro
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/grayface NAMELINK_ONLY
-    COMPONENT lumaro_development EXCLUDE_FROM_ALL
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/grayface
-    COMPONENT lumaro_development EXCLUDE_FROM_ALL)
-install(FILES lumaro/include/lumaro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  COMPONENT lumaro_development EXCLUDE_FROM_ALL)
 
 # The manual page, the README and the history are installed compressed, as
 # Debian's policy asks of documentation (gzip -9n).

@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumaro::ByteSource trickle(data, size, 1);
   lumaro::Graymap careful;
   const lumaro::ReadStatus careful_status = lumaro::read_graymap(trickle, careful);
-  if (careful_status.error.view() != status.error.view() ||
-      careful_status.foreign != status.foreign) {
+  if (careful_status.error.view() != status.error.view() || careful_status.code != status.code) {
     std::abort();
   }
   if (!status.ok()) return 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The conversion of a graymap that has been read, for the tests and fuzzers,
-// which build the entry point with its main renamed.
+// The conversion of a graymap that has been read, apart from the entry
+// point, so the tests and fuzzers run it in-process.
 #ifndef GRAYFACE_FACESAVER_CONVERSION_H
 #define GRAYFACE_FACESAVER_CONVERSION_H
 

@@ -21,8 +21,11 @@
 #include "facesaver_encoder.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "lumaro.h"
 
 #if defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
 // glibc's putc_unlocked calls this when the stream's buffer is full. It never
@@ -95,10 +98,13 @@ inline bool output_lost(FILE* out) {
 }
 
 // Ends the process once the output is lost: writing on into a dead stream
-// helps no one, and later writes would only replace the reason the first
-// failed one left in errno, which the exit's check of standard output
-// reports. Out of line and cold: the loop that packs samples never takes it.
-[[noreturn]] __attribute__((noinline, cold)) void stop_writing() { std::exit(EXIT_FAILURE); }
+// helps no one. The failed write's reason, in errno now, goes to the
+// library's exit check, which reports it. Out of line and cold: the loop
+// that packs samples never takes it.
+[[noreturn]] __attribute__((noinline, cold)) void stop_writing() {
+  pm_writeerror(errno);
+  std::exit(EXIT_FAILURE);
+}
 
 // Writes a byte as two hex digits, after a line end when the line is full;
 // returns the bytes now on the line. Each line end is the moment to see
@@ -169,4 +175,7 @@ void flush_samples() {
     write_byte(static_cast<int>(byte), bytes_on_line);
   }
   std::printf("\n");
+  // A write since the last line end may have failed: its reason is in
+  // errno now, and the exit's check reports it.
+  if (output_lost(out_stream)) pm_writeerror(errno);
 }

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 // grayface: a portable graymap in, FaceSaver text out.
 //
-// The whole image is read first; then the depth is chosen from maxval, the
-// samples are rescaled to that depth's full scale where the two differ, and
-// the rows go to the encoder bottom row first, each padded with zero samples
-// to a whole byte.
+// The whole image is read first; then write_facesaver chooses the depth,
+// rescales and writes the rows bottom first (facesaver_conversion.cpp).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "facesaver_conversion.h"
-#include "facesaver_encoder.h"
 #include "lumaro.h"
 #include "program_identity.h"
 #include "runtime_startup.h"
@@ -22,54 +19,6 @@ namespace {
 constexpr size_t kStdoutBufferBytes = size_t{1} << 16;
 char stdout_buffer[kStdoutBufferBytes];
 }  // namespace
-
-void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
-  // FaceSaver has 1, 2, 4 and 8 bits a sample: take the smallest that holds maxval.
-  int out_bits = 0;
-  const int n = pm_maxvaltobits(maxval);
-  if (n == 3) {
-    out_bits = 4;
-  } else if (n >= 5 && n <= 7) {
-    out_bits = 8;
-  } else if (n > 8) {
-    pm_error("maxval of %d is too large for FaceSaver(tm)", static_cast<int>(maxval));
-  } else {
-    out_bits = n;
-  }
-  const uint32_t out_maxval = pm_bitstomaxval(out_bits);
-  // Zero samples that round every row up to a whole byte.
-  const int pad_samples = (((cols * out_bits + 7) / 8) * 8 - cols * out_bits) / out_bits;
-
-  // The rescaled value of every sample up to 255, worked out once rather than
-  // divided out per sample. maxval is at most 255 here, so sample * out_maxval
-  // stays below 2^16, and the table covers every sample the reader allows.
-  const bool rescale = maxval != out_maxval;
-  uint32_t rescaled[256];
-  for (uint32_t sample = 0; rescale && sample < 256; ++sample) {
-    rescaled[sample] = sample * out_maxval / maxval;
-  }
-
-  write_header(cols, rows, out_bits);
-  // A zero-width picture has neither samples nor pads, however many rows it
-  // claims: its rows are not walked, and its row pointers never looked up.
-  const int rows_with_samples = cols > 0 ? rows : 0;
-  for (int row = rows_with_samples - 1; row >= 0; --row) {
-    // Held in a local: each character written might otherwise be taken to
-    // change the row pointer.
-    uint32_t* const samples = image[row];
-    if (rescale) {
-      for (int col = 0; col < cols; ++col) {
-        const uint32_t sample = rescaled[samples[col] & 0xFF];
-        samples[col] = sample;
-        pack_sample(sample);
-      }
-    } else {
-      for (int col = 0; col < cols; ++col) pack_sample(samples[col]);
-    }
-    for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);
-  }
-  flush_samples();
-}
 
 int main(int argc, char* argv[]) {
   runtime_startup();

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
-// What grayface says of itself: its name, version, synopsis and help text.
-// The graymap library prints them in its reports, --help and --version; this
-// is their one home, handed to the library before main runs. The version
-// comes from the build (project() in CMakeLists.txt).
+// What grayface says of itself: its name, version, synopsis and help text,
+// and its advice where the kit refuses an input or reports an error. The
+// graymap library prints them in its reports, --help and --version; this is
+// their one home, handed to the library before main runs. The version comes
+// from the build (project() in CMakeLists.txt).
 #include "program_identity.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #ifndef GRAYFACE_VERSION
 #error "the build defines GRAYFACE_VERSION"
@@ -14,8 +21,8 @@
 // What photographs bring is taken care of: only the first page or frame
 // (-delete 1--1: a multi-page TIFF or an animated GIF would otherwise write
 // several graymaps into a pipe grayface stops reading), turned upright as the
-// camera says (-auto-orient), transparent areas white. The library puts the
-// file's own name for IMAGE and its output name for OUTPUT, quoted.
+// camera says (-auto-orient), transparent areas white. IMAGE becomes the
+// file's own name and OUTPUT its output's name, quoted.
 // On Windows, ImageMagick 7 is magick (convert is the system's disk tool),
 // and a file rather than a pipe keeps PowerShell from changing the bytes.
 #ifdef _WIN32
@@ -44,18 +51,166 @@ const lumaro_program_identity grayface_identity = {
     "The manual, " GRAYFACE_MANUAL
     ", describes the output, the inputs, loops for\n"
     "many files and every message.",
-    GRAYFACE_MAKE_GRAYMAP,
-    "Reduce it to 8 bits first, e.g. " GRAYFACE_MAKE_GRAYMAP,
+    "Copyright (C) 2026 The grayface developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.",
     1,
     "One picture a run: the manual, " GRAYFACE_MANUAL ", shows loops for many.",
-    "Copyright (C) 2026 The grayface developers",
-    "License MIT: <https://opensource.org/licenses/MIT>",
-    ".fs",
-    "The FaceSaver text goes to standard output:",
 };
+
+namespace {
+
+// The FaceSaver text goes to standard output; its files are named so.
+constexpr std::string_view kOutputSuffix = ".fs";
+
+// Where advice is written: the kit's report being made.
+struct Out {
+  lumaro_append* add;
+  void* to;
+  Out& operator<<(std::string_view text) {
+    add(to, text.data(), text.size());
+    return *this;
+  }
+  Out& quoted(const char* text) {
+    lumaro_quote(text, add, to);
+    return *this;
+  }
+};
+
+#ifdef _WIN32
+// Whether `name` shows in a message as it is, in single quotes: nothing in
+// it needs an escape.
+bool plain_name(std::string_view name) {
+  struct Text {
+    char text[2 * 260 + 8];
+    size_t size = 0;
+  } quoted;
+  lumaro_quote(
+      std::string(name).c_str(),
+      [](void* to, const char* text, size_t size) {
+        auto* t = static_cast<Text*>(to);
+        const size_t n = std::min(size, sizeof t->text - t->size);
+        std::memcpy(t->text + t->size, text, n);
+        t->size += n;
+      },
+      &quoted);
+  const std::string_view shown(quoted.text, quoted.size);
+  return shown.size() == name.size() + 2 && shown.substr(1, name.size()) == name;
+}
+#endif
+
+// The program's command for the user to run: for a named file, IMAGE in it
+// becomes the file's name and OUTPUT the name with the output suffix for its
+// extension, both quoted for the shell, so the command pastes as it is; on
+// Windows, in double quotes for cmd and PowerShell, where that keeps the
+// name as it is. Elsewhere it stays as written.
+void command(Out& out, std::string_view text, const char* path_text) {
+  constexpr std::string_view kImage = "IMAGE";
+  constexpr std::string_view kOutput = "OUTPUT";
+  const std::string_view path = path_text;
+  bool named = !path.empty();
+#ifdef _WIN32
+  // cmd and PowerShell both take a name in double quotes as it is, unless
+  // it holds what either expands (% ! $ `) or a quote; such a name, or one a
+  // message would escape, leaves the placeholder to be filled in by hand.
+  named = named && path.size() < 260 && path.find_first_of("\"%!$`'") == std::string_view::npos &&
+          plain_name(path);
+#endif
+  while (named && !text.empty()) {
+    const size_t image = text.find(kImage);
+    const size_t output = text.find(kOutput);
+    const size_t at = std::min(image, output);
+    if (at == std::string_view::npos) break;
+    out << text.substr(0, at);
+    if (at == image) {
+#ifdef _WIN32
+      out << "\"" << path << "\"";
+#else
+      out.quoted(path_text);
+#endif
+      text.remove_prefix(at + kImage.size());
+    } else {
+      // The name's extension, if its last part has one, gives way to the suffix.
+      const size_t slash = path.rfind('/');
+      const size_t dot = path.rfind('.');
+      const bool extension = dot != std::string_view::npos && dot > 0 &&
+                             (slash == std::string_view::npos || dot > slash + 1);
+      std::string output_name(path.substr(0, extension ? dot : path.size()));
+      output_name += kOutputSuffix;
+      out.quoted(output_name.c_str());
+      text.remove_prefix(at + kOutput.size());
+    }
+  }
+  out << text;
+}
+
+// FaceSaver text given back as input: its first header line, or the one a
+// file is known by.
+bool is_facesaver_text(const lumaro_result& result) {
+  const std::string_view start(reinterpret_cast<const char*>(result.start), result.start_size);
+  for (const std::string_view face : {"FirstName:", "PicData:"}) {
+    if (start.substr(0, face.size()) == face) return true;
+  }
+  return false;
+}
+
+// A refusal as the program's user reads it: what the reader saw, and for an
+// input that is no graymap how to make one of it; compressed data is
+// unpacked on the fly.
+void refusal(const lumaro_result* result, const char* path, lumaro_append* add, void* to) {
+  Out out{add, to};
+  if (result->status == LUMARO_ENOTPNM && is_facesaver_text(*result)) {
+    out << "FaceSaver text, not a graymap: it is converted already";
+    return;
+  }
+  out << result->message;
+  switch (result->status) {
+    case LUMARO_EOTHERKIND: out << ": convert it to PGM first"; break;
+    case LUMARO_ECOLOR: out << ": write it as PGM instead"; break;
+    case LUMARO_ENOTPNM: out << "; if it is a picture, convert it to PGM first"; break;
+    case LUMARO_ECOMPRESSED:
+      // A named file is shown quoted, so the command pastes as it is.
+      out << ": unpack it on the fly, e.g. " << result->compression << " -dc ";
+      if (*path != '\0') {
+        out.quoted(path);
+      } else {
+        out << "FILE";
+      }
+      out << " | " << lumaro_program_name();
+      return;
+    default: return;
+  }
+  command(out << ", e.g. ", GRAYFACE_MAKE_GRAYMAP, path);
+}
+
+// After the maxval report: how to make an 8-bit graymap of the picture.
+void error_advice(const char* path, lumaro_append* add, void* to) {
+  Out out{add, to};
+  command(out << "\nReduce it to 8 bits first, e.g. ", GRAYFACE_MAKE_GRAYMAP, path);
+}
+
+// A second operand named like an output file was meant as one.
+int extra_operand(const char* previous, const char* extra, lumaro_append* add, void* to) {
+  const std::string_view meant = extra;
+  if (previous == nullptr || meant.size() <= kOutputSuffix.size() ||
+      meant.substr(meant.size() - kOutputSuffix.size()) != kOutputSuffix) {
+    return 0;
+  }
+  Out out{add, to};
+  out << "The FaceSaver text goes to standard output: " << lumaro_program_name() << " ";
+  out.quoted(previous) << " > ";
+  out.quoted(extra) << "\n";
+  return 1;
+}
+
+}  // namespace
+
+const lumaro_advice grayface_advice = {refusal, error_advice, extra_operand};
 
 // Before main, and so before pgm_init: the library speaks for grayface from
 // its first report on.
 namespace {
-[[maybe_unused]] const bool registered = (lumaro_set_program(&grayface_identity), true);
+[[maybe_unused]] const bool registered =
+    (lumaro_set_program(&grayface_identity, &grayface_advice), true);
 }  // namespace

@@ -178,10 +178,6 @@ TEST(FastPaths, ReadAsTheCarefulTwinReads) {
   }
 }
 
-// The row arrays the library hands over are never freed by the program;
-// kept here, they stay reachable to the end, as they do in the program.
-auto* const handed_over = new std::vector<uint32_t**>;
-
 // Through the library's own entry point, which hands the rows over as an
 // array of row pointers, and the program's conversion: the text must hold
 // exactly the picture.
@@ -203,7 +199,6 @@ TEST(FastPaths, WholeConversionThroughTheLibrary) {
     uint32_t maxval = 0;
     uint32_t** image = pgm_readpgm(file, &cols, &rows, &maxval);
     std::fclose(file);
-    handed_over->push_back(image);
     testing::internal::CaptureStdout();
     write_facesaver(image, cols, rows, maxval);
     const std::string text = testing::internal::GetCapturedStdout();
@@ -218,6 +213,7 @@ TEST(FastPaths, WholeConversionThroughTheLibrary) {
       }
     }
     EXPECT_EQ(wrong, 0u) << "rows not rescaled in place";
+    pgm_freearray(image);
   }
 }
 

@@ -101,10 +101,6 @@ TEST_F(ScratchFiles, CloseClosesFilesAndLeavesStandardInputOpen) {
   stdin = real_stdin;
 }
 
-// What pgm_readpgm hands over is never freed, as in a program: kept here, so
-// the leak checker sees it held.
-auto* const kept_rows = new std::vector<uint32_t**>;
-
 // Reports name the stream's own file, also when a closed stream's memory
 // serves the next one.
 TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
@@ -116,9 +112,9 @@ TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
     uint32_t maxval = 0;
     uint32_t** const rows_read = pgm_readpgm(stream, &cols, &rows, &maxval);
     ASSERT_NE(rows_read, nullptr);
-    kept_rows->push_back(rows_read);
     pm_close(stream);
     EXPECT_EQ(lumaro::input_name(), lumaro::quoted(path));
+    pgm_freearray(rows_read);
   }
 }
 
@@ -131,8 +127,9 @@ using ScratchFilesDeathTest = ScratchFiles;
 TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   const std::string png = file("rose.png", "\x89PNG\r\n\x1a\n");
   const std::string ppm = file("rose.ppm", "P6 1 1 255\nabc");
-  const auto read = [](const std::string& path, const lumaro_program_identity* identity) {
-    lumaro_set_program(identity);
+  const auto read = [](const std::string& path, bool advised) {
+    lumaro_set_program(advised ? &grayface_identity : nullptr,
+                       advised ? &grayface_advice : nullptr);
     FILE* stream = pm_openr(path.c_str());
     int cols = 0, rows = 0;
     uint32_t maxval = 0;
@@ -145,17 +142,17 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
            "Gray -depth 8 pgm:- \\| grayface > '[^']*" +
            stem + ".fs'";
   };
-  EXPECT_EXIT(read(png, &grayface_identity), testing::ExitedWithCode(1),
+  EXPECT_EXIT(read(png, true), testing::ExitedWithCode(1),
               "^grayface: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert "
               "it to PGM first, e.g. " +
                   command("rose.png", "rose") + "\n$");
-  EXPECT_EXIT(read(ppm, &grayface_identity), testing::ExitedWithCode(1),
+  EXPECT_EXIT(read(ppm, true), testing::ExitedWithCode(1),
               "^grayface: '[^']*rose.ppm': a color image \\(raw PPM, P6\\): write it as PGM "
               "instead, e.g. " +
                   command("rose.ppm", "rose") + "\n$");
   // Compressed data is unpacked on the fly, with the file's own name.
   const std::string gz = file("rose.pgm.gz", "\x1f\x8b\x08");
-  EXPECT_EXIT(read(gz, &grayface_identity), testing::ExitedWithCode(1),
+  EXPECT_EXIT(read(gz, true), testing::ExitedWithCode(1),
               "^grayface: '([^']*rose.pgm.gz)': gzip-compressed data, not a PBM, PGM or PAM "
               "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface\n$");
   // Also a name whose quoted form starts with an escape, not a quote.
@@ -163,19 +160,26 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   EXPECT_EXIT(
       {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
-        read("'rose.gz", &grayface_identity);
+        read("'rose.gz", true);
       },
       testing::ExitedWithCode(1), "e.g. gzip -dc \\\\''rose.gz' \\| grayface\n$");
   // Bytes of no kind known: the command all the same, in case it is a picture.
   const std::string text = file("notes.txt", "hello");
-  EXPECT_EXIT(read(text, &grayface_identity), testing::ExitedWithCode(1),
+  EXPECT_EXIT(read(text, true), testing::ExitedWithCode(1),
               "^grayface: '[^']*notes.txt': not a PBM, PGM or PAM image \\(magic number P1, P2, "
               "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
               "picture, convert it to PGM first, e.g. " +
                   command("notes.txt", "notes") + "\n$");
-  EXPECT_EXIT(read(png, nullptr), testing::ExitedWithCode(1),
-              "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert it "
-              "to PGM first\n$");
+  // Without the program's advice, the reader's words alone.
+  EXPECT_EXIT(read(png, false), testing::ExitedWithCode(1),
+              "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap\n$");
+  // FaceSaver text is the program's to recognise.
+  const std::string face = file("face.fs", "FirstName: \nLastName: \n");
+  EXPECT_EXIT(read(face, true), testing::ExitedWithCode(1),
+              "^grayface: '[^']*face.fs': FaceSaver text, not a graymap: it is converted "
+              "already\n$");
+  EXPECT_EXIT(read(face, false), testing::ExitedWithCode(1),
+              "^lumaro: '[^']*face.fs': not a PBM, PGM or PAM image \\(magic number");
 }
 #endif
 
@@ -288,32 +292,29 @@ TEST(Library, QuotesNamesOnOneLineAndHarmless) {
 }
 
 #if defined(__GLIBC__)
-// A stream whose first write fails as a full disk does, and whose later
-// writes get through, as when space is freed meanwhile.
-ssize_t fail_once(void* failed, const char*, size_t size) {
-  if (!*static_cast<bool*>(failed)) {
-    *static_cast<bool*>(failed) = true;
-    errno = ENOSPC;
-    return -1;
-  }
-  return static_cast<ssize_t>(size);
+// A stream whose writes fail as a full disk does.
+ssize_t fail_always(void*, const char*, size_t) {
+  errno = ENOSPC;
+  return -1;
 }
 
+// The exit's check reports the reason the program recorded for the first
+// failed write, not a later one, and not what errno holds by then.
 TEST(Library, OutputFailureKeepsTheFirstReason) {
-  bool failed = false;
   FILE* stream =
-      fopencookie(&failed, "w", cookie_io_functions_t{nullptr, fail_once, nullptr, nullptr});
+      fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, fail_always, nullptr, nullptr});
   ASSERT_NE(stream, nullptr);
   static char buffer[64];
   std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
   FILE* const real_stdout = stdout;
   stdout = stream;
-  errno = 0;
   for (int i = 0; i < 1000; ++i) std::fputc('x', stdout);
+  pm_writeerror(ENOSPC);
+  pm_writeerror(EPIPE);
+  errno = EINTR;
   const int reason = lumaro::close_standard_output();
   stdout = real_stdout;
   std::fclose(stream);
-  EXPECT_TRUE(failed);
   EXPECT_EQ(reason, ENOSPC) << std::strerror(reason);
 }
 #endif

@@ -139,7 +139,9 @@ struct Refused {
   const char* name;
   std::string input;
   std::string message;
-  lumaro::Foreign foreign = lumaro::Foreign::no;  // a picture of another kind, or in color
+  // For a picture of another kind, in color or compressed, that status;
+  // otherwise the refusal is of a graymap's fault, no such kind.
+  lumaro_status kind = LUMARO_OK;
 };
 
 void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
@@ -151,7 +153,15 @@ TEST_P(Refuses, WithMessage) {
   Graymap image;
   const ReadStatus status = read_bytes(c.input, image);
   EXPECT_EQ(status.error.view(), c.message);
-  EXPECT_EQ(status.foreign, c.foreign);
+  if (c.kind != LUMARO_OK) {
+    EXPECT_EQ(status.code, c.kind);
+  } else {
+    EXPECT_NE(status.code, LUMARO_OK);
+    for (const lumaro_status kind :
+         {LUMARO_ENOTPNM, LUMARO_EOTHERKIND, LUMARO_ECOLOR, LUMARO_ECOMPRESSED}) {
+      EXPECT_NE(status.code, kind);
+    }
+  }
   EXPECT_EQ(image.cols + image.rows + image.maxval + image.samples.filled(), 0u)
       << "a refused input left an image behind";
   // The same bytes a byte at a time, as a slow pipe brings them.
@@ -169,53 +179,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refused{"empty", "", "empty input: no image in it"},
         Refused{"unknown_magic", "P9 1 1 1\n", kBadMagic + "0x50 0x39 0x20 0x31 ('P9 1')",
-                lumaro::Foreign::unknown},
-        Refused{"binary_magic", "\x89PNG", kBadMagic + "0x89 0x50 0x4e 0x47",
-                lumaro::Foreign::unknown},
+                LUMARO_ENOTPNM},
+        Refused{"binary_magic", "\x89PNG", kBadMagic + "0x89 0x50 0x4e 0x47", LUMARO_ENOTPNM},
         Refused{"one_byte", "P", "premature end of file in the magic number"},
-        Refused{"plain_color", "P3 1 1 255 1 2 3", "a color image (plain PPM, P3)",
-                lumaro::Foreign::color},
-        Refused{"raw_color", "P6 1 1 255\nabc", "a color image (raw PPM, P6)",
-                lumaro::Foreign::color},
+        Refused{"plain_color", "P3 1 1 255 1 2 3", "a color image (plain PPM, P3)", LUMARO_ECOLOR},
+        Refused{"raw_color", "P6 1 1 255\nabc", "a color image (raw PPM, P6)", LUMARO_ECOLOR},
         Refused{"pam_color", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\nabc",
                 "a color image or one with alpha (PAM with DEPTH 3; ImageMagick's pam: writes "
                 "even gray pictures so)",
-                lumaro::Foreign::color},
+                LUMARO_ECOLOR},
         Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, "a PNG image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
         Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, "a JPEG image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
-        Refused{"gif", "GIF89a\x01\0"s, "a GIF image" + kConvertFirst, lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
+        Refused{"gif", "GIF89a\x01\0"s, "a GIF image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"tiff_little_endian", "II*\0\x08\0\0\0"s, "a TIFF image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
         Refused{"tiff_big_endian", "MM\0*\0\0\0\x08"s, "a TIFF image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
-        Refused{"bmp", "BM\x36\x10\0\0"s, "a BMP image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
+        Refused{"bmp", "BM\x36\x10\0\0"s, "a BMP image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"webp", "RIFF\x24\0\0\0WEBPVP8 "s, "a WebP image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
         Refused{"riff_but_not_webp", "RIFF\x24\0\0\0WAVEfmt "s,
-                kBadMagic + "0x52 0x49 0x46 0x46 ('RIFF')", lumaro::Foreign::unknown},
+                kBadMagic + "0x52 0x49 0x46 0x46 ('RIFF')", LUMARO_ENOTPNM},
         Refused{"heic",
                 "\0\0\0\x18"
                 "ftypheic\0\0\0\0"s,
-                "a HEIC image" + kConvertFirst, lumaro::Foreign::other_kind},
+                "a HEIC image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"avif",
                 "\0\0\0\x1c"
                 "ftypavif\0\0\0\0"s,
-                "an AVIF image" + kConvertFirst, lumaro::Foreign::other_kind},
+                "an AVIF image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"jpeg_2000", "\0\0\0\x0cjP  \r\n\x87\n"s, "a JPEG 2000 image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
         Refused{"ico", "\0\0\x01\0\x01\0"s, "a Windows icon (ICO)" + kConvertFirst,
-                lumaro::Foreign::other_kind},
-        Refused{"pcx", "\x0a\x05\x01\x08"s, "a PCX image" + kConvertFirst,
-                lumaro::Foreign::other_kind},
+                LUMARO_EOTHERKIND},
+        Refused{"pcx", "\x0a\x05\x01\x08"s, "a PCX image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"gzip", "\x1f\x8b\x08\0"s, "gzip-compressed data, not a PBM, PGM or PAM image",
-                lumaro::Foreign::gzip},
-        Refused{"one_other_byte", "x", kBadMagic + "0x78 ('x')", lumaro::Foreign::unknown},
-        Refused{"two_other_bytes", "xy", kBadMagic + "0x78 0x79 ('xy')", lumaro::Foreign::unknown},
+                LUMARO_ECOMPRESSED},
+        Refused{"one_other_byte", "x", kBadMagic + "0x78 ('x')", LUMARO_ENOTPNM},
+        Refused{"two_other_bytes", "xy", kBadMagic + "0x78 0x79 ('xy')", LUMARO_ENOTPNM},
+        // Kinds the reader does not know are its callers' to recognise, by
+        // the first bytes it keeps.
         Refused{"facesaver_text", "FirstName: \nLastName: \n",
-                "FaceSaver text, not a graymap: it is converted already"},
+                kBadMagic + "0x46 0x69 0x72 0x73 ('Firs')", LUMARO_ENOTPNM},
         Refused{"magic_run_on", "P53 2 255\n",
                 "expected whitespace after the magic number, found '3'"},
         Refused{"maxval_zero", "P5 3 2 0\n", "maxval 0 is out of range (1 to 65535)"},
@@ -296,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nENDHDR\n\x01\x02",
                 "PAM header: tuple type longer than 255 bytes"},
         Refused{"starts_with_a_space", " P5 1 1 255\n\x01",
-                kBadMagic + "0x20 0x50 0x35 0x20 (' P5 ')", lumaro::Foreign::unknown},
+                kBadMagic + "0x20 0x50 0x35 0x20 (' P5 ')", LUMARO_ENOTPNM},
         Refused{"delete_after_magic", "P5\x7f",
                 "expected whitespace after the magic number, found byte 0x7f"},
         Refused{"pam_cut_after_a_value", "P7\nWIDTH 2", "premature end of file in the header"},
@@ -490,22 +497,6 @@ TEST(Reader, PlainNumbersSplitAcrossReads) {
   const ReadStatus status = read_through_file(input, image);
   ASSERT_TRUE(status.ok()) << status.error.view();
   EXPECT_EQ(all_samples(image), expected);
-}
-
-TEST(Reader, ReleasedRowsOutliveTheImage) {
-  uint32_t** rows = nullptr;
-  {
-    Graymap image;
-    ASSERT_TRUE(read_bytes("P2 2 2 9 1 2 3 4", image).ok());
-    rows = image.samples.release();
-  }
-  ASSERT_NE(rows, nullptr);
-  EXPECT_EQ(rows[0][0], 1u);
-  EXPECT_EQ(rows[0][1], 2u);
-  EXPECT_EQ(rows[1][0], 3u);
-  EXPECT_EQ(rows[1][1], 4u);
-  std::free(rows[0]);
-  std::free(rows);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ every Default_Ignorable_Code_Point and every Bidi_Control. Any of them can
 make a name read as another, or act on the terminal.
 
 usage:
-  escaped_code_points.py table > lumaro/src/escaped_code_points.h
+  escaped_code_points.py table > lumaro/cli/escaped_code_points.h
   escaped_code_points.py check PROGRAM
 
 `table` writes the library's table of escaped ranges. `check` runs PROGRAM,

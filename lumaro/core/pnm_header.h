@@ -30,10 +30,11 @@ struct Header {
   int raw_separator = ByteSource::kEnd;
 };
 
-// Reads the header and checks it against every rule a header must keep;
-// the input is left at the first raster byte. False, with the status
-// saying why, for an input that is no graymap or a header that is wrong.
-bool read_header(ByteSource& in, Header& header, ReadStatus& status);
+// Reads the header and checks it against every rule a header must keep and
+// the caller's limits; the input is left at the first raster byte. False,
+// with the status saying why, for an input that is no graymap, a header
+// that is wrong or an image beyond the limits.
+bool read_header(ByteSource& in, const Limits& limits, Header& header, ReadStatus& status);
 
 }  // namespace lumaro
 

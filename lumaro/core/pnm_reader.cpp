@@ -25,17 +25,13 @@ void clear(Graymap& image) {
 // A raw header that ends with CR LF, as a text-mode writer makes it, is taken
 // to end at the CR: the LF becomes the first sample and the last byte is left
 // over.
-// The warning, or nullptr where nothing but whitespace follows.
-const char* what_follows(ByteSource& in, const Header& header, int first_raster_byte,
-                         bool& another_image) {
+// The note, or LUMARO_NOTE_NONE where nothing but whitespace follows.
+lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_byte) {
   in.fill_if_at_hand(kLookPastImage);
   const uint8_t* const after = in.data();
   const size_t n = std::min(in.available(), kLookPastImage);
-  if (n == 0) return nullptr;
-  if (header.raw_separator == '\r' && first_raster_byte == '\n') {
-    return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
-           "likely shifted by a byte";
-  }
+  if (n == 0) return LUMARO_NOTE_NONE;
+  if (header.raw_separator == '\r' && first_raster_byte == '\n') return LUMARO_NOTE_CRLF_HEADER;
   const bool plain = header.raster == Raster::plain_gray || header.raster == Raster::plain_bits;
   size_t i = 0;
   while (i < n && (is_space(after[i]) || (plain && after[i] == '#'))) {
@@ -45,18 +41,29 @@ const char* what_follows(ByteSource& in, const Header& header, int first_raster_
       ++i;
     }
   }
-  if (i == n) return nullptr;
+  if (i == n) return LUMARO_NOTE_NONE;
   if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
-    another_image = true;
-    return "another image follows, and only the first is used";
+    return LUMARO_NOTE_ANOTHER_IMAGE;
   }
-  return "data after the image is ignored";
+  return LUMARO_NOTE_TRAILING_DATA;
 }
 
-ReadStatus read(ByteSource& in, Graymap& image) {
+const char* note_text(lumaro_note note) {
+  switch (note) {
+    case LUMARO_NOTE_NONE: break;
+    case LUMARO_NOTE_TRAILING_DATA: return "data after the image is ignored";
+    case LUMARO_NOTE_ANOTHER_IMAGE: return "another image follows, and only the first is used";
+    case LUMARO_NOTE_CRLF_HEADER:
+      return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
+             "likely shifted by a byte";
+  }
+  return "";
+}
+
+ReadStatus read(ByteSource& in, Graymap& image, const Limits& limits) {
   ReadStatus status;
   Header header;
-  if (!read_header(in, header, status)) return status;
+  if (!read_header(in, limits, header, status)) return status;
   image.cols = header.cols;
   image.rows = header.rows;
   image.maxval = header.maxval;
@@ -65,21 +72,21 @@ ReadStatus read(ByteSource& in, Graymap& image) {
   const bool has_samples = header.cols > 0 && header.rows > 0;
   const int first_raster_byte = in.available() > 0 ? in.data()[0] : has_samples ? in.peek() : kEnd;
   if (read_raster(in, header, image.samples, status)) {
-    const char* const warning = what_follows(in, header, first_raster_byte, status.another_image);
-    if (warning != nullptr) status.warning.assign(warning);
+    status.note = what_follows(in, header, first_raster_byte);
+    status.warning.assign(note_text(status.note));
   }
   return status;
 }
 
 }  // namespace
 
-ReadStatus read_graymap(ByteSource& in, Graymap& image) {
+ReadStatus read_graymap(ByteSource& in, Graymap& image, const Limits& limits) {
   ReadStatus status;
   try {
-    status = read(in, image);
+    status = read(in, image, limits);
   } catch (const std::bad_alloc&) {
     status = ReadStatus{};
-    status.error.assign("out of memory");
+    refuse(status, LUMARO_ENOMEM, "out of memory");
   }
   if (!status.ok()) clear(image);
   return status;

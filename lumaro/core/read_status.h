@@ -4,9 +4,10 @@
 #define LUMARO_READ_STATUS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-#include "lumaro.h"  // the printf format attribute
+#include "lumaro.h"
 
 namespace lumaro {
 
@@ -47,18 +48,19 @@ void FixedText<Capacity>::append(std::string_view text) {
 // Every message the reader makes fits: the longest quote a tuple type of
 // 255 bytes, the rest about 200.
 using Message = FixedText<640>;
-
-// A refused input that is no graymap: a picture of a kind the reader does
-// not take, a color one, one compressed (and by what), or one of no kind
-// the reader knows. Its caller may say how to make a graymap of it.
-enum class Foreign { no, other_kind, color, unknown, gzip, bzip2, xz, zstd };
+static_assert(Message::kCapacity < LUMARO_MESSAGE_SIZE, "a message fits the public result");
 
 struct ReadStatus {
+  lumaro_status code = LUMARO_OK;
   Message error;  // what is wrong, without naming the input; empty when read
-  Foreign foreign = Foreign::no;
-  Message warning;             // of an image read: what may be wrong, e.g. what follows it
-  bool another_image = false;  // the warning is that another image follows
-  bool ok() const { return error.empty(); }
+  // LUMARO_ECOMPRESSED: the compression's name, e.g. "gzip".
+  const char* compression = nullptr;
+  // Of an input refused as no graymap: its first bytes, as far as looked at.
+  uint8_t start[LUMARO_START_SIZE] = {};
+  size_t start_size = 0;
+  lumaro_note note = LUMARO_NOTE_NONE;  // of an image read: what may be wrong with it
+  Message warning;                      // and its text
+  bool ok() const { return code == LUMARO_OK; }
 };
 
 }  // namespace lumaro

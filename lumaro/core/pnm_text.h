@@ -9,7 +9,7 @@
 
 #include "byte_classes.h"
 #include "byte_source.h"
-#include "lumaro.h"  // the printf format attribute
+#include "lumaro.h"
 #include "read_status.h"
 #include "reader_limits.h"
 
@@ -39,10 +39,12 @@ FixedText<kMaxPamText + 1> printable(std::string_view text);
 
 // Refusals record what is wrong and return false, for `return refuse(...)`.
 // None allocates: a reader out of memory can still refuse.
-bool refuse(ReadStatus& status, std::string_view error, Foreign foreign = Foreign::no);
-bool refusef(ReadStatus& status, const char* fmt, ...) LUMARO_PRINTF_FORMAT(2, 3);
+bool refuse(ReadStatus& status, lumaro_status code, std::string_view error);
+bool refusef(ReadStatus& status, lumaro_status code, const char* fmt, ...)
+    LUMARO_PRINTF_FORMAT(3, 4);
 // At the end of the input: a premature end, or the read error that ended
-// it, "in the header" or wherever `place` says.
+// it, "in the header" or wherever `place` says (LUMARO_ETRUNCATED or
+// LUMARO_EREAD).
 bool refuse_at_end(ReadStatus& status, const ByteSource& in, const char* place);
 bool refuse_at_end(ReadStatus& status, const ByteSource& in, size_t row, size_t col);
 

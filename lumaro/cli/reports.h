@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "lumaro.h"
 #include "quoting.h"
 
 namespace lumaro {
@@ -19,9 +20,13 @@ void set_operands(char* const* operands, int count);
 // standard input.
 void set_input_name(std::string_view name, std::string_view path = {});
 std::string_view input_name();
+// The file's name as given, "" for standard input or before any input; a
+// C string, for the program's advice.
+const char* input_path();
 
-// A report made in a fixed buffer and written in one piece: making one
-// allocates nothing, so it is made and written whatever the memory. Text
+// A report, made in one fixed buffer and written in one piece: making one
+// allocates nothing and costs no stack, so it is made and written whatever
+// the memory and the stack's size. One report is made at a time. Text
 // beyond the buffer is cut.
 class Report final : public Appender {
  public:
@@ -36,27 +41,17 @@ class Report final : public Appender {
   }
   // Text from outside, quoted (quoting.h).
   Report& quoted(std::string_view text);
-  // A command of the program's for the user to run (make_graymap): where
-  // the input is a named file, IMAGE in it becomes the file's name and
-  // OUTPUT the name with the program's output suffix for its extension,
-  // both quoted for the shell, so the command pastes as it is; on Windows,
-  // in double quotes for cmd and PowerShell, where that keeps the name as
-  // it is. Elsewhere it stays as written.
-  Report& command(std::string_view text);
   void append(std::string_view text) override;
-  std::string_view view() const { return std::string_view(text_, size_); }
-  size_t size() const { return size_; }
+  std::string_view view() const;
 
-  // Writes the report and a line end to standard error.
+  // The program's text for this report: `add` for its functions, with this
+  // report to append to.
+  static void add(void* report, const char* text, size_t size);
+
+  // Writes the report and a line end to standard error, in one write.
   void warn();
   // The same, then exits 1.
   [[noreturn]] void fail();
-
- private:
-  // A quoted name is at most 7 bytes for each of its kMaxQuotedBytes.
-  static constexpr size_t kCapacity = 8 * kMaxQuotedBytes + 1024;
-  char text_[kCapacity];
-  size_t size_ = 0;
 };
 
 // Writes "<program>: <message>" and a line end to standard error.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "pnm_text.h"
@@ -17,7 +18,7 @@ struct Signature {
   size_t at;
   std::string_view bytes;
   const char* kind;
-  Foreign foreign = Foreign::other_kind;
+  const char* compression = nullptr;  // compressed data: the format's name
 };
 constexpr Signature kSignatures[] = {
     {0, std::string_view("\x89PNG\r\n\x1a\n", 8), "a PNG image"},
@@ -42,18 +43,16 @@ constexpr Signature kSignatures[] = {
     {0, "qoif", "a QOI image"},
     {0, "v/1\x01", "an OpenEXR image"},
     {0, "%PDF", "a PDF document"},
-    {0, "\x1f\x8b", "gzip-compressed data", Foreign::gzip},
-    {0, "BZh", "bzip2-compressed data", Foreign::bzip2},
+    {0, "\x1f\x8b", "gzip-compressed data", "gzip"},
+    {0, "BZh", "bzip2-compressed data", "bzip2"},
     {0,
      std::string_view("\xfd"
                       "7zXZ\0",
                       6),
-     "xz-compressed data", Foreign::xz},
-    {0, "\x28\xb5\x2f\xfd", "zstd-compressed data", Foreign::zstd},
+     "xz-compressed data", "xz"},
+    {0, "\x28\xb5\x2f\xfd", "zstd-compressed data", "zstd"},
     {0, "PK\x03\x04", "a zip archive"},
 };
-// FaceSaver text: its first header line, or the one a file is known by.
-constexpr std::string_view kFaceSaverStarts[] = {"FirstName:", "PicData:"};
 // The longest start looked at: JPEG 2000's box, or WebP's "RIFF", four bytes
 // of size and "WEBP".
 constexpr size_t kLongestSignature = 12;
@@ -73,26 +72,21 @@ bool refuse_other_kind(ByteSource& in, ReadStatus& status) {
   in.fill(kLongestSignature);
   const std::string_view start(reinterpret_cast<const char*>(in.data()),
                                std::min(in.available(), kLongestSignature));
-  for (const std::string_view face : kFaceSaverStarts) {
-    if (start.substr(0, face.size()) == face) {
-      return refuse(status, "FaceSaver text, not a graymap: it is converted already");
-    }
-  }
+  status.start_size = std::min(start.size(), sizeof status.start);
+  std::memcpy(status.start, start.data(), status.start_size);
   for (const Signature& signature : kSignatures) {
     if (start.size() < signature.at + signature.bytes.size() ||
         start.substr(signature.at, signature.bytes.size()) != signature.bytes ||
         (signature.at == 8 && start.substr(0, 4) != "RIFF")) {
       continue;
     }
-    const bool picture = signature.foreign == Foreign::other_kind;
-    refusef(status, "%s, not a PBM, PGM or PAM %s", signature.kind, picture ? "graymap" : "image");
-    status.foreign = signature.foreign;
-    return false;
+    const bool picture = signature.compression == nullptr;
+    status.compression = signature.compression;
+    return refusef(status, picture ? LUMARO_EOTHERKIND : LUMARO_ECOMPRESSED,
+                   "%s, not a PBM, PGM or PAM %s", signature.kind, picture ? "graymap" : "image");
   }
   if (is_pcx(start)) {
-    refusef(status, "a PCX image, not a PBM, PGM or PAM graymap");
-    status.foreign = Foreign::other_kind;
-    return false;
+    return refusef(status, LUMARO_EOTHERKIND, "a PCX image, not a PBM, PGM or PAM graymap");
   }
   // Else the first bytes, in hex, and as text where they are all visible.
   const std::string_view shown = start.substr(0, kShownBytes);
@@ -105,13 +99,11 @@ bool refuse_other_kind(ByteSource& in, ReadStatus& status) {
         std::snprintf(hex + length, sizeof hex - length, length == 0 ? "0x%02x" : " 0x%02x", byte));
     visible = visible && (is_printable(byte) || byte == ' ');
   }
-  refusef(
-      status,
+  return refusef(
+      status, LUMARO_ENOTPNM,
       "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with %s%s%.*s%s",
       hex, visible ? " ('" : "", visible ? static_cast<int>(shown.size()) : 0, shown.data(),
       visible ? "')" : "");
-  status.foreign = Foreign::unknown;
-  return false;
 }
 
 }  // namespace lumaro

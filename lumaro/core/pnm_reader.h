@@ -24,9 +24,9 @@ struct Graymap {
 
 // Reads the first image of the input: its header (pnm_header.h), then its
 // raster (pnm_raster.h); bytes after it are left unread or ignored, but
-// looked at: a warning says when they are more than whitespace. A refused
+// looked at: a note says when they are more than whitespace. A refused
 // input leaves the image empty: no shape, no samples.
-ReadStatus read_graymap(ByteSource& in, Graymap& image);
+ReadStatus read_graymap(ByteSource& in, Graymap& image, const Limits& limits = Limits());
 
 }  // namespace lumaro
 

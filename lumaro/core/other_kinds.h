@@ -9,8 +9,8 @@
 namespace lumaro {
 
 // Refuses an input that does not start as a graymap, saying what it is
-// where its first bytes tell (a PNG image, FaceSaver text), else what they
-// are. Always false.
+// where its first bytes tell (a PNG image, gzip-compressed data), else what
+// they are, and keeping them in the status. Always false.
 bool refuse_other_kind(ByteSource& in, ReadStatus& status);
 
 }  // namespace lumaro

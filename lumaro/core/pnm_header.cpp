@@ -25,15 +25,13 @@ namespace {
 
 class HeaderParser {
  public:
-  HeaderParser(ByteSource& in, Header& header, ReadStatus& status)
-      : in_(in), header_(header), status_(status) {}
+  HeaderParser(ByteSource& in, const Limits& limits, Header& header, ReadStatus& status)
+      : in_(in), limits_(limits), header_(header), status_(status) {}
 
   bool run() { return magic() && (header_.pam ? pam() : pnm()) && check(); }
 
  private:
-  bool fail(std::string_view error, Foreign foreign = Foreign::no) {
-    return refuse(status_, error, foreign);
-  }
+  bool fail(std::string_view error) { return refuse(status_, LUMARO_EHEADER, error); }
   bool fail_at_end() { return refuse_at_end(status_, in_, "in the header"); }
 
   bool magic();
@@ -46,6 +44,7 @@ class HeaderParser {
   bool check();
 
   ByteSource& in_;
+  const Limits& limits_;
   Header& header_;
   ReadStatus& status_;
 };
@@ -53,7 +52,7 @@ class HeaderParser {
 bool HeaderParser::magic() {
   if (in_.peek() == kEnd) {
     if (in_.failed()) return refuse_at_end(status_, in_, "at the start");
-    return fail("empty input: no image in it");
+    return refuse(status_, LUMARO_EEMPTY, "empty input: no image in it");
   }
   in_.fill(2);
   const int second = in_.available() >= 2 ? in_.data()[1] : kEnd;
@@ -69,9 +68,8 @@ bool HeaderParser::magic() {
       break;
     case '3':
     case '6':
-      refusef(status_, "a color image (%s PPM, P%c)", second == '3' ? "plain" : "raw", second);
-      status_.foreign = Foreign::color;
-      return false;
+      return refusef(status_, LUMARO_ECOLOR, "a color image (%s PPM, P%c)",
+                     second == '3' ? "plain" : "raw", second);
     case kEnd: return refuse_at_end(status_, in_, "in the magic number");
     default: return refuse_other_kind(in_, status_);
   }
@@ -83,12 +81,14 @@ bool HeaderParser::digits(const char* what, uint32_t& value) {
   int c = in_.peek();
   if (!is_digit(c)) {
     if (c == kEnd) return fail_at_end();
-    return refusef(status_, "%s: expected a decimal number, found %s", what, describe(c).c_str());
+    return refusef(status_, LUMARO_EHEADER, "%s: expected a decimal number, found %s", what,
+                   describe(c).c_str());
   }
   uint64_t number = 0;
   do {
     number = number * 10 + static_cast<uint64_t>(c - '0');
-    if (number > UINT32_MAX) return refusef(status_, "%s: the number is too large", what);
+    if (number > UINT32_MAX)
+      return refusef(status_, LUMARO_EHEADER, "%s: the number is too large", what);
     in_.get();
     c = in_.peek();
   } while (is_digit(c));
@@ -105,12 +105,13 @@ bool HeaderParser::number(const char* what, uint32_t& value, bool raw_last) {
   if (raw_last) {
     if (next == kEnd) return fail_at_end();
     if (!is_space(next)) {
-      return refusef(status_, "expected one whitespace byte after the %s, found %s", what,
-                     describe(next).c_str());
+      return refusef(status_, LUMARO_EHEADER, "expected one whitespace byte after the %s, found %s",
+                     what, describe(next).c_str());
     }
     header_.raw_separator = in_.get();
   } else if (next != kEnd && next != '#' && !is_space(next)) {
-    return refusef(status_, "%s: unexpected %s after the digits", what, describe(next).c_str());
+    return refusef(status_, LUMARO_EHEADER, "%s: unexpected %s after the digits", what,
+                   describe(next).c_str());
   }
   return true;
 }
@@ -121,14 +122,15 @@ bool HeaderParser::rest_of_line_blank(const char* after) {
   const int c = in_.get();
   if (c == '\n') return true;
   if (c == kEnd) return fail_at_end();
-  return refusef(status_, "PAM header: unexpected %s after %s", describe(c).c_str(), after);
+  return refusef(status_, LUMARO_EHEADER, "PAM header: unexpected %s after %s", describe(c).c_str(),
+                 after);
 }
 
 bool HeaderParser::pnm() {
   const int next = in_.peek();
   if (next != '#' && !is_space(next)) {
     if (next == kEnd) return fail_at_end();
-    return refusef(status_, "expected whitespace after the magic number, found %s",
+    return refusef(status_, LUMARO_EHEADER, "expected whitespace after the magic number, found %s",
                    describe(next).c_str());
   }
   const Raster raster = header_.raster;
@@ -173,16 +175,18 @@ bool HeaderParser::pam() {
       if (keyword.view() == candidate.keyword) field = &candidate;
     }
     if (field == nullptr) {
-      return refusef(status_, "PAM header: unknown keyword '%s'",
+      return refusef(status_, LUMARO_EHEADER, "PAM header: unknown keyword '%s'",
                      printable(keyword.view()).c_str());
     }
-    if (field->seen) return refusef(status_, "PAM header: %s given twice", field->keyword);
+    if (field->seen)
+      return refusef(status_, LUMARO_EHEADER, "PAM header: %s given twice", field->keyword);
     field->seen = true;
     skip_blanks(in_);
     if (!digits(field->keyword, field->value) || !rest_of_line_blank(field->keyword)) return false;
   }
   for (const Field& field : fields) {
-    if (!field.seen) return refusef(status_, "PAM header: no %s line", field.keyword);
+    if (!field.seen)
+      return refusef(status_, LUMARO_EHEADER, "PAM header: no %s line", field.keyword);
   }
   header_.cols = fields[0].value;
   header_.rows = fields[1].value;
@@ -206,7 +210,8 @@ bool HeaderParser::tuple_type_line() {
   }
   const size_t joined = tuple_type.empty() || length == 0 ? 0 : 1;
   if (tuple_type.size() + joined + length > kMaxPamText) {
-    return refusef(status_, "PAM header: tuple type longer than %zu bytes", kMaxPamText);
+    return refusef(status_, LUMARO_EHEADER, "PAM header: tuple type longer than %zu bytes",
+                   kMaxPamText);
   }
   value.resize(length);
   if (joined != 0) tuple_type.append(' ');
@@ -220,42 +225,46 @@ bool HeaderParser::check() {
   if (header.pam) {
     if (header.depth == 0) return fail("PAM header: DEPTH 0");
     if (header.depth > 1) {
-      refusef(status_,
-              "a color image or one with alpha (PAM with DEPTH %u; ImageMagick's pam: writes "
-              "even gray pictures so)",
-              header.depth);
-      status_.foreign = Foreign::color;
-      return false;
+      return refusef(status_, LUMARO_ECOLOR,
+                     "a color image or one with alpha (PAM with DEPTH %u; ImageMagick's pam: "
+                     "writes even gray pictures so)",
+                     header.depth);
     }
     const std::string_view type = header.tuple_type.view();
     if (!type.empty() && type != "GRAYSCALE" && type != "BLACKANDWHITE") {
-      return refusef(status_,
+      return refusef(status_, LUMARO_EHEADER,
                      "PAM header: tuple type '%s' is not gray (GRAYSCALE or BLACKANDWHITE)",
                      printable(type).c_str());
     }
   }
   if (header.maxval < 1 || header.maxval > kMaxMaxval) {
-    return refusef(status_, "maxval %u is out of range (1 to %u)", header.maxval, kMaxMaxval);
+    return refusef(status_, LUMARO_EHEADER, "maxval %u is out of range (1 to %u)", header.maxval,
+                   kMaxMaxval);
   }
-  if (header.cols > kMaxDimension || header.rows > kMaxDimension) {
-    const bool wide = header.cols > kMaxDimension;
-    return refusef(status_, "%s %u is above the limit of %u", wide ? "width" : "height",
-                   wide ? header.cols : header.rows, kMaxDimension);
+  if (header.cols > limits_.max_width || header.rows > limits_.max_height) {
+    const bool wide = header.cols > limits_.max_width;
+    return refusef(status_, LUMARO_ELIMIT, "%s %u is above the limit of %u",
+                   wide ? "width" : "height", wide ? header.cols : header.rows,
+                   wide ? limits_.max_width : limits_.max_height);
   }
   // Within the dimension limit the row pointers always fit; the samples need
   // not on a 32-bit system.
   const uint64_t samples = uint64_t{header.cols} * header.rows;
   if (samples > PTRDIFF_MAX / sizeof(uint32_t)) {
-    return refusef(status_, "%u x %u samples are more than this machine can address", header.cols,
-                   header.rows);
+    return refusef(status_, LUMARO_ELIMIT, "%u x %u samples are more than this machine can address",
+                   header.cols, header.rows);
+  }
+  if (samples > limits_.max_samples) {
+    return refusef(status_, LUMARO_ELIMIT, "%u x %u samples are above the limit of %llu",
+                   header.cols, header.rows, static_cast<unsigned long long>(limits_.max_samples));
   }
   return true;
 }
 
 }  // namespace
 
-bool read_header(ByteSource& in, Header& header, ReadStatus& status) {
-  return HeaderParser(in, header, status).run();
+bool read_header(ByteSource& in, const Limits& limits, Header& header, ReadStatus& status) {
+  return HeaderParser(in, limits, header, status).run();
 }
 
 }  // namespace lumaro

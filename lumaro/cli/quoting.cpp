@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -13,9 +12,11 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <locale.h>
 #endif
 
 #include "escaped_code_points.h"
+#include "lumaro.h"
 
 namespace lumaro {
 
@@ -72,15 +73,19 @@ bool locale_is_utf8() {
 #ifdef _WIN32
     return GetACP() == CP_UTF8;
 #else
-    // Only the character type: numbers and messages keep the C locale's
-    // form. Where the locale is missing, the C locale stays, which is ASCII.
-    std::setlocale(LC_CTYPE, "");
+    // The environment's character type, asked of a locale object of its own:
+    // the program's locale is the program's to set. Where the locale is
+    // missing, the answer is the C locale's, which is ASCII.
+    const locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (environment == static_cast<locale_t>(0)) return false;
     // "UTF-8", "utf8" and the like, compared without allocating.
     char codeset[16] = {};
     size_t n = 0;
-    for (const char* c = nl_langinfo(CODESET); *c != '\0' && n + 1 < sizeof codeset; ++c) {
+    for (const char* c = nl_langinfo_l(CODESET, environment); *c != '\0' && n + 1 < sizeof codeset;
+         ++c) {
       if (*c != '-') codeset[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     }
+    freelocale(environment);
     return std::string_view(codeset, n) == "utf8";
 #endif
   }();
@@ -156,3 +161,14 @@ std::string quoted(std::string_view text, Charset terminal) {
 }
 
 }  // namespace lumaro
+
+void lumaro_quote(const char* text, lumaro_append* add, void* to) {
+  struct ToCaller final : lumaro::Appender {
+    lumaro_append* add;
+    void* to;
+    ToCaller(lumaro_append* a, void* t) : add(a), to(t) {}
+    void append(std::string_view more) override { add(to, more.data(), more.size()); }
+  } out(add, to);
+  const std::string_view view = text != nullptr ? text : "";
+  lumaro::quote(view, lumaro::terminal_charset(view), out);
+}

@@ -61,26 +61,27 @@ FixedText<kMaxPamText + 1> printable(std::string_view text) {
   return shown;
 }
 
-bool refuse(ReadStatus& status, std::string_view error, Foreign foreign) {
+bool refuse(ReadStatus& status, lumaro_status code, std::string_view error) {
+  status.code = code;
   status.error.assign(error);
-  status.foreign = foreign;
   return false;
 }
 
-bool refusef(ReadStatus& status, const char* fmt, ...) {
+bool refusef(ReadStatus& status, lumaro_status code, const char* fmt, ...) {
   char text[Message::kCapacity + 1];
   va_list args;
   va_start(args, fmt);
   const int length = std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
-  return refuse(status, length < 0 ? std::string_view(fmt) : std::string_view(text));
+  return refuse(status, code, length < 0 ? std::string_view(fmt) : std::string_view(text));
 }
 
 bool refuse_at_end(ReadStatus& status, const ByteSource& in, const char* place) {
   if (in.failed()) {
-    return refusef(status, "read error %s: %s", place, std::strerror(in.read_errno()));
+    return refusef(status, LUMARO_EREAD, "read error %s: %s", place,
+                   std::strerror(in.read_errno()));
   }
-  return refusef(status, "premature end of file %s", place);
+  return refusef(status, LUMARO_ETRUNCATED, "premature end of file %s", place);
 }
 
 bool refuse_at_end(ReadStatus& status, const ByteSource& in, size_t row, size_t col) {

@@ -19,6 +19,9 @@ class RowStore {
   ~RowStore();
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
+  // Takes every sample of `other`, which is left empty.
+  RowStore(RowStore&& other) noexcept;
+  RowStore& operator=(RowStore&&) = delete;
 
   // Sets the shape and drops any samples held; allocates nothing.
   void reset(size_t cols, size_t rows);
@@ -34,10 +37,10 @@ class RowStore {
   const uint32_t* row(size_t r) const;
   uint32_t* row(size_t r) { return const_cast<uint32_t*>(std::as_const(*this).row(r)); }
 
-  // Hands every sample to the caller: an array of row pointers, top row
-  // first, into blocks that are no longer freed here. nullptr when memory
-  // runs out, in which case the store still owns everything.
-  uint32_t** release();
+  // Writes the address of each row, top row first, into `rows` (room for
+  // every row, cleared to null); rows of no samples are left null. The
+  // samples stay the store's.
+  void row_pointers(uint32_t** rows) const;
 
  private:
   struct Block {

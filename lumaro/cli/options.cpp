@@ -15,10 +15,15 @@
 
 namespace {
 
+const char* identity_text(const char* lumaro_program_identity::*field) {
+  return lumaro::identity_text(field);
+}
+
 void print_help() {
-  const lumaro::Program& program = lumaro::program();
-  std::printf("usage: %s %s\n\n", lumaro::program_name(), program.synopsis);
-  if (*program.about != '\0') std::printf("%s\n\n", program.about);
+  std::printf("usage: %s %s\n\n", lumaro::program_name(),
+              identity_text(&lumaro_program_identity::synopsis));
+  const char* const about = identity_text(&lumaro_program_identity::about);
+  if (*about != '\0') std::printf("%s\n\n", about);
   std::printf(
       "options:\n"
       "  -h, --help     show this help and exit\n"
@@ -28,21 +33,15 @@ void print_help() {
       "      --version  show the version and exit\n"
       "  --             end of options: a later argument starting with '-' is a file\n"
       "Long options may be shortened to any prefix that names only one.\n");
-  if (*program.more != '\0') std::printf("\n%s\n", program.more);
+  const char* const more = identity_text(&lumaro_program_identity::more);
+  if (*more != '\0') std::printf("\n%s\n", more);
 }
 
 void print_version() {
-  const lumaro::Program& program = lumaro::program();
-  std::printf("%s%s%s\n", lumaro::program_name(), *program.version != '\0' ? " " : "",
-              program.version);
-  if (*program.copyright != '\0') std::printf("%s\n", program.copyright);
-  if (*program.license != '\0') {
-    std::printf(
-        "%s\n"
-        "This is free software: you are free to change and redistribute it.\n"
-        "There is NO WARRANTY, to the extent permitted by law.\n",
-        program.license);
-  }
+  const char* const version = identity_text(&lumaro_program_identity::version);
+  std::printf("%s%s%s\n", lumaro::program_name(), *version != '\0' ? " " : "", version);
+  const char* const notice = identity_text(&lumaro_program_identity::notice);
+  if (*notice != '\0') std::printf("%s\n", notice);
 }
 
 struct LongOption {

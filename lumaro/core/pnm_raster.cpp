@@ -113,8 +113,8 @@ class RasterReader {
 bool RasterReader::above_maxval(size_t row, size_t col, uint32_t sample, bool shown) {
   char value[16] = "";
   if (shown) std::snprintf(value, sizeof value, " %u", sample);
-  return refusef(status_, "sample%s at %s is above maxval %u", value, where(row, col).c_str(),
-                 header_.maxval);
+  return refusef(status_, LUMARO_ESAMPLE, "sample%s at %s is above maxval %u", value,
+                 where(row, col).c_str(), header_.maxval);
 }
 
 // Walks the raster in pieces of at most kChunkSamples within a row, top row
@@ -130,8 +130,8 @@ bool RasterReader::fill_raster(Fill fill) {
     const size_t n = std::min(kChunkSamples, cols - col);
     uint32_t* out = samples_.room(n);
     if (out == nullptr) {
-      return refusef(status_, "out of memory at row %zu of %u x %u samples", row, header_.cols,
-                     header_.rows);
+      return refusef(status_, LUMARO_ENOMEM, "out of memory at row %zu of %u x %u samples", row,
+                     header_.cols, header_.rows);
     }
     if (!fill(out, row, col, n)) return false;
     samples_.advance(n);
@@ -209,8 +209,8 @@ bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
   if (!skip_separators(in_)) return fail_at_end(row, col);
   int c = in_.peek();
   if (!is_digit(c)) {
-    return refusef(status_, "expected a decimal number at %s, found %s", where(row, col).c_str(),
-                   describe(c).c_str());
+    return refusef(status_, LUMARO_ESAMPLE, "expected a decimal number at %s, found %s",
+                   where(row, col).c_str(), describe(c).c_str());
   }
   // Growth stops past the largest maxval: the sample is refused anyway.
   uint32_t sample = 0;
@@ -225,8 +225,8 @@ bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
     c = in_.peek();
   } while (is_digit(c));
   if (c != kEnd && c != '#' && !is_space(c)) {
-    return refusef(status_, "unexpected %s after the sample at %s", describe(c).c_str(),
-                   where(row, col).c_str());
+    return refusef(status_, LUMARO_ESAMPLE, "unexpected %s after the sample at %s",
+                   describe(c).c_str(), where(row, col).c_str());
   }
   if (sample > header_.maxval) return above_maxval(row, col, sample, whole);
   out = sample;
@@ -239,8 +239,8 @@ bool RasterReader::plain_bits() {
       if (!skip_separators(in_)) return fail_at_end(row, col + k);
       const int c = in_.get();
       if (c != '0' && c != '1') {
-        return refusef(status_, "expected '0' or '1' at %s, found %s", where(row, col + k).c_str(),
-                       describe(c).c_str());
+        return refusef(status_, LUMARO_ESAMPLE, "expected '0' or '1' at %s, found %s",
+                       where(row, col + k).c_str(), describe(c).c_str());
       }
       out[k] = c == '0' ? 1u : 0u;
     }

@@ -7,11 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lumaro.h"
+
 namespace lumaro {
 
-// Beyond this a program's bit counts (width times 8) overflow a signed 32-bit int.
-constexpr uint32_t kMaxDimension = (uint32_t{1} << 28) - 1;
+// The library's own limit on width and height (lumaro.h says why).
+constexpr uint32_t kMaxDimension = LUMARO_MAX_DIMENSION;
 static_assert(uint64_t{kMaxDimension} * 8 <= INT32_MAX, "bit counts of a row must fit an int");
+
+// What a caller allows: never more than the library's own limits.
+struct Limits {
+  uint32_t max_width = kMaxDimension;
+  uint32_t max_height = kMaxDimension;
+  uint64_t max_samples = UINT64_MAX;
+};
 // The formats' limit: a raw sample is at most two bytes.
 constexpr uint32_t kMaxMaxval = 65535;
 // Longest PAM keyword kept, and longest tuple type taken (all its TUPLTYPE

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "reader_limits.h"
 
@@ -98,6 +99,15 @@ void let_go(void* data, size_t bytes, bool mapped) {
 
 }  // namespace
 
+RowStore::RowStore(RowStore&& other) noexcept
+    : cols_(std::exchange(other.cols_, 0)),
+      rows_(std::exchange(other.rows_, 0)),
+      rows_per_block_(std::exchange(other.rows_per_block_, 1)),
+      filled_(std::exchange(other.filled_, 0)),
+      blocks_(std::exchange(other.blocks_, nullptr)),
+      block_count_(std::exchange(other.block_count_, 0)),
+      block_room_(std::exchange(other.block_room_, 0)) {}
+
 RowStore::~RowStore() {
   free_blocks();
   std::free(blocks_);
@@ -158,19 +168,12 @@ const uint32_t* RowStore::row(size_t r) const {
   return blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
 }
 
-uint32_t** RowStore::release() {
-  // Rows of no samples need no storage; calloc leaves their pointers null
-  // without touching the pages.
-  const size_t count = std::max<size_t>(rows_, 1);
-  auto** array = static_cast<uint32_t**>(std::calloc(count, sizeof(uint32_t*)));
-  if (array == nullptr) return nullptr;
-  if (cols_ > 0) {
-    for (size_t r = 0; r < rows_; ++r) {
-      array[r] = blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
-    }
-  }
-  block_count_ = 0;
-  return array;
+void RowStore::row_pointers(uint32_t** rows) const {
+  // Rows of no samples keep the null pointers the caller cleared them to,
+  // their pages untouched: a zero-width picture may claim any height.
+  if (cols_ == 0) return;
+  for (size_t r = 0; r < rows_; ++r)
+    rows[r] = blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
 }
 
 }  // namespace lumaro

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "program.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "quoting.h"
+
+namespace lumaro {
+
+namespace {
+
+const lumaro_program_identity* identity = nullptr;
+constexpr lumaro_advice kNoAdvice = {nullptr, nullptr, nullptr};
+const lumaro_advice* registered_advice = &kNoAdvice;
+
+// The name as shown: quoted, a name of kMaxProgramName bytes may take 4
+// bytes ($'\ooo') and its quotes for each.
+char shown_name[8 * kMaxProgramName + 8];  // empty until pgm_init sees argv[0]
+
+// Quoted text into shown_name.
+struct NameAppender final : Appender {
+  size_t size = 0;
+  void append(std::string_view text) override {
+    const size_t n = std::min(text.size(), sizeof shown_name - 1 - size);
+    std::memcpy(shown_name + size, text.data(), n);
+    size += n;
+  }
+};
+
+}  // namespace
+
+const char* identity_text(const char* lumaro_program_identity::*field) {
+  const char* const text = identity != nullptr ? identity->*field : nullptr;
+  return text != nullptr ? text : "";
+}
+
+int max_operands() { return identity != nullptr ? identity->max_operands : -1; }
+
+const lumaro_advice& advice() { return *registered_advice; }
+
+const char* program_name() {
+  if (shown_name[0] != '\0') return shown_name;
+  // The library's own name serves a program that registered none.
+  const char* const name = identity_text(&lumaro_program_identity::name);
+  return *name != '\0' ? name : "lumaro";
+}
+
+void set_program_name(const char* argv0) {
+  if (argv0 == nullptr) return;
+  const char* base = argv0;
+  for (const char* p = argv0; *p != '\0'; ++p) {
+#ifdef _WIN32
+    if (*p == '\\' || *p == ':') base = p + 1;
+#endif
+    if (*p == '/') base = p + 1;
+  }
+  size_t length = std::strlen(base);
+#ifdef _WIN32
+  // "grayface", not "grayface.exe", as on other systems.
+  if (length > 4 && _stricmp(base + length - 4, ".exe") == 0) length -= 4;
+#endif
+  const std::string_view name(base, std::min(length, kMaxProgramName));
+  NameAppender shown;
+  quote(name, terminal_charset(name), shown);
+  // A name with nothing to escape shows without its quotes, as names of
+  // programs do.
+  const std::string_view quoted(shown_name, shown.size);
+  if (quoted.size() == name.size() + 2 && quoted.substr(1, name.size()) == name) {
+    std::memmove(shown_name, name.data(), name.size());
+    shown.size = name.size();
+  }
+  shown_name[shown.size] = '\0';
+}
+
+}  // namespace lumaro
+
+void lumaro_set_program(const lumaro_program_identity* identity, const lumaro_advice* advice) {
+  lumaro::identity = identity;
+  lumaro::registered_advice = advice != nullptr ? advice : &lumaro::kNoAdvice;
+}
