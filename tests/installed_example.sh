@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The library as another program uses it: examples/graymap_info.c built
+# against the installed tree as examples/README.md says, with pkg-config and
+# with CMake's package, and run on a good, a truncated and a good file.
+#
+# usage: installed_example.sh CMAKE BUILD_DIR SOURCE_DIR DATA_DIR
+set -euo pipefail
+. "$(dirname "$0")/skipping.sh"
+cmake=$1 build=$2 source=$3 data=$4
+command -v pkg-config >/dev/null || skip "pkg-config is missing (package pkg-config)"
+command -v cc >/dev/null || skip "no C compiler (cc)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/lumaro
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name lumaro.pc)")/..
+
+cd "$source"
+PKG_CONFIG_PATH=$libdir/pkgconfig
+export PKG_CONFIG_PATH
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -pedantic -Werror examples/graymap_info.c \
+  $(pkg-config --cflags --libs lumaro) -o "$work/info-pkg-config"
+"$cmake" -S examples -B "$work/info-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+"$cmake" --build "$work/info-cmake" >/dev/null
+
+export LD_LIBRARY_PATH=$libdir
+for program in "$work/info-pkg-config" "$work/info-cmake/graymap_info"; do
+  status=0
+  (cd "$data" && "$program" maxval5.pgm truncated.pgm width1.pgm) >"$work/out" 2>"$work/err" ||
+    status=$?
+  expected_out='maxval5.pgm: 6 x 1, maxval 5
+width1.pgm: 1 x 3, maxval 255'
+  expected_err='truncated.pgm: premature end of file at row 1, column 1'
+  if [ "$status" != 1 ] || [ "$(cat "$work/out")" != "$expected_out" ] ||
+     [ "$(cat "$work/err")" != "$expected_err" ]; then
+    printf '%s: status %s\nstdout:\n%s\nstderr:\n%s\n' "$program" "$status" \
+      "$(cat "$work/out")" "$(cat "$work/err")" >&2
+    exit 1
+  fi
+done
