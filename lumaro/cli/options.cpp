@@ -51,10 +51,7 @@ struct LongOption {
 constexpr LongOption kLongOptions[] = {{"help", print_help}, {"version", print_version}};
 
 // A refused argument: the report, then where help is.
-[[noreturn]] void refuse(lumaro::Report& report) {
-  report << "\nTry '" << lumaro::program_name() << " --help' for more information.";
-  report.fail();
-}
+[[noreturn]] void refuse(lumaro::Report& report) { (report << "\n").try_help().fail(); }
 
 [[noreturn]] void refuse_unknown(const char* arg) {
   lumaro::Report report;

@@ -66,6 +66,10 @@ Report& Report::quoted(std::string_view text) {
   return *this;
 }
 
+Report& Report::try_help() {
+  return *this << "Try '" << program_name() << " --help' for more information.";
+}
+
 void Report::add(void* report, const char* text, size_t size) {
   static_cast<Report*>(report)->append(std::string_view(text, size));
 }
@@ -82,8 +86,6 @@ void Report::fail() {
   warn();
   std::exit(EXIT_FAILURE);
 }
-
-void warn(std::string_view message) { (Report() << message).warn(); }
 
 void fail(std::string_view message) { (Report() << message).fail(); }
 
@@ -108,8 +110,7 @@ void pm_usage(const char* synopsis) {
     const char* const many = lumaro::identity_text(&lumaro_program_identity::many_operands);
     if (!advised && *many != '\0') usage << many << "\n";
   }
-  usage << "Try '" << name << " --help' for more information.";
-  usage.fail();
+  usage.try_help().fail();
 }
 
 void pm_error(const char* format, ...) {

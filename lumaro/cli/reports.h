@@ -41,6 +41,9 @@ class Report final : public Appender {
   }
   // Text from outside, quoted (quoting.h).
   Report& quoted(std::string_view text);
+  // "Try '<program> --help' for more information.", the last line of a
+  // report on how the program was called.
+  Report& try_help();
   void append(std::string_view text) override;
   std::string_view view() const;
 
@@ -54,9 +57,8 @@ class Report final : public Appender {
   [[noreturn]] void fail();
 };
 
-// Writes "<program>: <message>" and a line end to standard error.
-void warn(std::string_view message);
-// The same, then exits 1.
+// Writes "<program>: <message>" and a line end to standard error, then
+// exits 1.
 [[noreturn]] void fail(std::string_view message);
 
 }  // namespace lumaro

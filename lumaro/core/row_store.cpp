@@ -168,12 +168,11 @@ const uint32_t* RowStore::row(size_t r) const {
   return blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
 }
 
-void RowStore::row_pointers(uint32_t** rows) const {
+void RowStore::row_pointers(uint32_t** rows) {
   // Rows of no samples keep the null pointers the caller cleared them to,
   // their pages untouched: a zero-width picture may claim any height.
   if (cols_ == 0) return;
-  for (size_t r = 0; r < rows_; ++r)
-    rows[r] = blocks_[r / rows_per_block_].data + (r % rows_per_block_) * cols_;
+  for (size_t r = 0; r < rows_; ++r) rows[r] = row(r);
 }
 
 }  // namespace lumaro

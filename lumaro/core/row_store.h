@@ -40,7 +40,7 @@ class RowStore {
   // Writes the address of each row, top row first, into `rows` (room for
   // every row, cleared to null); rows of no samples are left null. The
   // samples stay the store's.
-  void row_pointers(uint32_t** rows) const;
+  void row_pointers(uint32_t** rows);
 
  private:
   struct Block {
