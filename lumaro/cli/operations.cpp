@@ -31,7 +31,10 @@ struct OpenFile {
 };
 OpenFile* open_files = nullptr;
 size_t open_count = 0;
-lumaro_image** images = nullptr;
+struct HandedOut {
+  lumaro_image* image;
+};
+HandedOut* images = nullptr;
 size_t image_count = 0;
 
 template <typename T>
@@ -178,7 +181,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     }
     report.warn();
   }
-  if (!add(images, image_count, image)) (lumaro::Report() << name << ": out of memory").fail();
+  if (!add(images, image_count, HandedOut{image})) (lumaro::Report() << name << ": out of memory").fail();
   // Within LUMARO_MAX_DIMENSION, each fits an int.
   *cols = static_cast<int>(image->width);
   *rows = static_cast<int>(image->height);
@@ -188,8 +191,8 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
 
 void pgm_freearray(uint32_t** rows) {
   for (size_t i = 0; i < image_count; ++i) {
-    if (images[i]->rows == rows) {
-      lumaro_image_free(images[i]);
+    if (images[i].image->rows == rows) {
+      lumaro_image_free(images[i].image);
       images[i] = images[--image_count];
       return;
     }
