@@ -181,7 +181,8 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     }
     report.warn();
   }
-  if (!add(images, image_count, HandedOut{image})) (lumaro::Report() << name << ": out of memory").fail();
+  if (!add(images, image_count, HandedOut{image}))
+    (lumaro::Report() << name << ": out of memory").fail();
   // Within LUMARO_MAX_DIMENSION, each fits an int.
   *cols = static_cast<int>(image->width);
   *rows = static_cast<int>(image->height);

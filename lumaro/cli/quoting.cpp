@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -65,6 +68,33 @@ size_t utf8_length(std::string_view s) {
   return escaped(code_point) ? 0 : length;
 }
 
+#ifndef _WIN32
+// Whether a character set's name, or a locale name's ".codeset@modifier"
+// part, says UTF-8 ("UTF-8", "utf8" and the like), compared without
+// allocating.
+bool names_utf8(const char* name) {
+  if (name == nullptr) return false;
+  char codeset[16] = {};
+  size_t n = 0;
+  for (const char* c = name; *c != '\0' && *c != '@' && n + 1 < sizeof codeset; ++c) {
+    if (*c != '-' && *c != '.') {
+      codeset[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+  }
+  return std::string_view(codeset, n) == "utf8";
+}
+
+// The locale the environment names for the character type, as the C
+// library chooses it: LC_ALL, else LC_CTYPE, else LANG.
+const char* environment_locale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* const value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+#endif
+
 // Whether the terminal's character set, as the locale gives it, is UTF-8.
 // Asked only when a message shows a byte above ASCII, so a run that shows
 // none never loads the locale.
@@ -78,15 +108,12 @@ bool locale_is_utf8() {
     // missing, the answer is the C locale's, which is ASCII.
     const locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (environment == static_cast<locale_t>(0)) return false;
-    // "UTF-8", "utf8" and the like, compared without allocating.
-    char codeset[16] = {};
-    size_t n = 0;
-    for (const char* c = nl_langinfo_l(CODESET, environment); *c != '\0' && n + 1 < sizeof codeset;
-         ++c) {
-      if (*c != '-') codeset[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    }
+    const bool named_utf8 = names_utf8(nl_langinfo_l(CODESET, environment)) ||
+                            // A static program's C library loads the locale but
+                            // cannot tell its character set: the locale's name does.
+                            names_utf8(std::strchr(environment_locale(), '.'));
     freelocale(environment);
-    return std::string_view(codeset, n) == "utf8";
+    return named_utf8;
 #endif
   }();
   return utf8;
