@@ -14,7 +14,8 @@
 #
 # Then the encoder's cost: instructions a sample at 8, 4 and 1 bits, counted
 # by valgrind's callgrind (steady on a noisy machine), for the release build
-# (clang++) and a plain Release build with g++, and instructions at start-up.
+# (clang++), a plain Release build with g++ and the static program (the Linux
+# download), and instructions at start-up.
 #
 # Needs cmake, a C++ compiler, libbenchmark-dev, hyperfine, xxd, GNU time
 # (/usr/bin/time) and valgrind. usage: bench/run.sh [RUNS]   (default 10 timed
@@ -31,6 +32,12 @@ packager_build=$root/build-bench-packager
 cmake -S "$root" -B "$packager_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$packager_build" --target grayface -j "$(nproc)" >/dev/null
 make=$build/bench/make_graymap
+# The static program, as the Linux download is built (the static preset).
+static_build=$root/build-bench-static
+cmake -S "$root" -B "$static_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+  -DGRAYFACE_STATIC=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$static_build" --target grayface -j "$(nproc)" >/dev/null
+static=$static_build/grayface
 
 # name form width height maxval; the last has rows longer than a storage block
 cases=(
@@ -156,11 +163,13 @@ if [ ! -s "$faces/999.pgm" ]; then
   for i in $(seq 1 999); do cp "$faces/0.pgm" "$faces/$i.pgm"; done
 fi
 t_faces=$(median "bash -c 'for f in $faces/*.pgm; do $grayface \$f; done >/dev/null'" 3)
+t_faces_static=$(median "bash -c 'for f in $faces/*.pgm; do $static \$f; done >/dev/null'" 3)
 t_faces_cat=$(median "bash -c 'for f in $faces/*.pgm; do cat \$f; done >/dev/null'" 3)
-awk -v faces="$t_faces" -v cat="$t_faces_cat" '
+awk -v faces="$t_faces" -v static="$t_faces_static" -v cat="$t_faces_cat" '
 function verdict(ok) { return ok ? "met" : "NOT met" }
 BEGIN {
   printf "1000 faces of 108 x 132 / cat:      %.2f (%.2f ms / %.2f ms a file; target at most 1.00: %s)\n", faces / cat, faces, cat, verdict(faces / cat <= 1.00)
+  printf "  the static program / cat:         %.2f (%.2f ms a file; target at most 0.75: %s)\n", static / cat, static, verdict(static / cat <= 0.75)
 }'
 
 # Instructions a sample (bench/check_cost.py: a megapixel's count less a
@@ -178,5 +187,10 @@ python3 "$root/bench/check_cost.py" --print "$packager_build/grayface"
 inlined=yes
 nm -C "$grayface" | grep -q ' [Tt] pack_sample' && inlined=no
 echo "  pack_sample inlined in the release build: $inlined"
+echo "instructions a sample, the static program (clang++):"
+python3 "$root/bench/check_cost.py" --print "$static"
 echo "instructions at start-up (a 1 x 1 picture): clang++ $(instructions "$grayface" "$inputs/count8-one"), g++ $(instructions "$packager_build/grayface" "$inputs/count8-one") (target at most 200000)"
+[ -s "$inputs/count8-four" ] || "$make" P5 4 4 255 >"$inputs/count8-four"
+static_start=$(instructions "$static" "$inputs/count8-four")
+echo "instructions at start-up (a 4 x 4 picture): release $(instructions "$grayface" "$inputs/count8-four"), static $static_start (static target at most 80000: $([ "${static_start//,/}" -le 80000 ] && echo met || echo NOT met))"
 rm -f "$build/t.json"

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes a release's files in DIR: the source tarball (exactly the files git
 # tracks at HEAD), the Debian packages for amd64, i386, arm64 and armhf, the
-# Windows zip, and SHA256SUMS of them all. Each is built from the tarball,
+# static program for any x86-64 Linux, the Windows zip, and SHA256SUMS of
+# them all. Each is built from the tarball,
 # unpacked in a scratch folder, so what is released is what the tarball
 # builds. Every date in them is the commit's (SOURCE_DATE_EPOCH), so two runs
 # of the same commit give the same files, whatever the folder, the umask or
@@ -63,8 +64,16 @@ umask 022
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# What is released is HEAD: a change not committed would be left out
+# without a word.
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+  echo "release.sh: the work tree has changes that are not committed; commit or stash them" >&2
+  exit 1
+fi
 name=grayface-$version
-git -C "$root" archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$dir/$name.tar.gz"
+# The tarball's bytes are git's, whatever the releaser's settings.
+git -C "$root" -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf \
+  archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$dir/$name.tar.gz"
 tar -xzf "$dir/$name.tar.gz" -C "$work"
 source=$work/$name
 
@@ -88,8 +97,23 @@ package arm64 DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linu
 package armhf DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
 package windows ZIP -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake"
 
+# The static program for any x86-64 Linux, with its manual, README, NEWS and
+# LICENSE, in a folder named like the archive.
+linux=$name-linux-x86_64
+{ cmake -S "$source" -B "$work/static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ -DGRAYFACE_STATIC=ON &&
+  cmake --build "$work/static" -j "$(nproc)" --target grayface &&
+  cmake --install "$work/static" --prefix "$work/static-root" --strip --component Unspecified; } \
+  >"$work/static.log" 2>&1 || { cat "$work/static.log" >&2; exit 1; }
+mkdir -p "$work/$linux"
+cp "$work/static-root/bin/grayface" "$work/static/grayface.1" "$source/README.md" "$source/NEWS.md" \
+  "$source/LICENSE" "$work/$linux/"
+tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+  --mode=u+rw,go=rX,a-s -cf - "$linux" | gzip -9 -n >"$dir/$linux.tar.gz"
+
 cd "$dir"
-files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$name-win64.zip")
+files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$linux.tar.gz"
+  "$name-win64.zip")
 for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "release.sh: $file was not made; DIR holds: $(ls)" >&2; exit 1; }
 done
