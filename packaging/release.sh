@@ -102,7 +102,7 @@ package windows ZIP -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake
 linux=$name-linux-x86_64
 { cmake -S "$source" -B "$work/static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_COMPILER=clang++ -DGRAYFACE_STATIC=ON &&
-  cmake --build "$work/static" -j "$(nproc)" --target grayface &&
+  cmake --build "$work/static" -j "$(nproc)" &&
   cmake --install "$work/static" --prefix "$work/static-root" --strip --component Unspecified; } \
   >"$work/static.log" 2>&1 || { cat "$work/static.log" >&2; exit 1; }
 mkdir -p "$work/$linux"
