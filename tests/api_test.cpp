@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "lumaro.h"
@@ -125,8 +126,23 @@ TEST(PublicApi, FileIsLeftAfterTheImage) {
 
 TEST(PublicApi, RefusesNullArguments) {
   lumaro_image* image = nullptr;
-  EXPECT_EQ(lumaro_read_file(nullptr, nullptr, &image, nullptr), LUMARO_EINVAL);
+  lumaro_result result;
+  EXPECT_EQ(lumaro_read_file(nullptr, nullptr, &image, &result), LUMARO_EINVAL);
+  EXPECT_EQ(result.status, LUMARO_EINVAL);
+  EXPECT_STREQ(result.message, "a null argument");
   EXPECT_EQ(lumaro_read_memory("P5", 2, nullptr, nullptr, nullptr), LUMARO_EINVAL);
+}
+
+// Every status has words of its own, and a value outside the enum has some.
+TEST(PublicApi, EveryStatusHasItsText) {
+  std::set<std::string> texts;
+  for (int status = LUMARO_OK; status <= LUMARO_ELIMIT; ++status) {
+    const char* const text = lumaro_status_text(static_cast<lumaro_status>(status));
+    ASSERT_NE(text, nullptr) << status;
+    texts.insert(text);
+  }
+  EXPECT_EQ(texts.size(), size_t{LUMARO_ELIMIT} + 1);
+  EXPECT_STREQ(lumaro_status_text(static_cast<lumaro_status>(LUMARO_ELIMIT + 1)), "unknown status");
 }
 
 TEST(PublicApi, VersionIsTheHeaders) {
