@@ -170,6 +170,9 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
               "picture, convert it to PGM first, e.g. " +
                   command("notes.txt", "notes") + "\n$");
+  // A name whose only dot starts it has no extension: the suffix is added.
+  const std::string hidden = file(".rose", "\x89PNG\r\n\x1a\n");
+  EXPECT_EXIT(read(hidden, true), testing::ExitedWithCode(1), "> '[^']*/\\.rose\\.fs'\n$");
   // Without the program's advice, the reader's words alone.
   EXPECT_EXIT(read(png, false), testing::ExitedWithCode(1),
               "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap\n$");
