@@ -78,7 +78,9 @@ TEST(PublicApi, StatusSaysWhatKindOfFailure) {
 
 TEST(PublicApi, CallerSetsLimits) {
   const lumaro_limits narrow{3, 0, 0};
-  EXPECT_EQ(read_memory("P5 3 1 255\nabc", &narrow).status, LUMARO_OK);
+  const Read fits = read_memory("P5 3 1 255\nabc", &narrow);
+  EXPECT_EQ(fits.status, LUMARO_OK);
+  lumaro_image_free(fits.image);
   const Read wide = read_memory("P5 4 1 255\nabcd", &narrow);
   EXPECT_EQ(wide.status, LUMARO_ELIMIT);
   EXPECT_STREQ(wide.result.message, "width 4 is above the limit of 3");
