@@ -8,7 +8,9 @@
 # that does not return, so Windows goes without it. Sanitizer builds go without: they check more than this, and
 # differently.
 set(grayface_hardening_link_options "")
-if(GRAYFACE_HARDENING AND NOT GRAYFACE_SANITIZE AND NOT GRAYFACE_FUZZ
+# WebAssembly has none of these (Emscripten links no stack protector): the
+# page's build goes without.
+if(GRAYFACE_HARDENING AND NOT GRAYFACE_SANITIZE AND NOT GRAYFACE_FUZZ AND NOT EMSCRIPTEN
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(hardening_compile "")
   # Fortified calls need an optimised build; a level the user chose stands.

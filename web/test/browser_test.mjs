@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+// The page in headless Chromium, served from 127.0.0.1 by a plain static
+// server: a graymap downloads as exactly the command's bytes, a refusal
+// shows in the alert, a PNG comes within one level of the command's
+// ImageMagick route, a phone's JPEG marked as turned comes out upright, the
+// same file chosen twice converts twice, a 16-megapixel picture converts
+// with the page answering meanwhile, and no request leaves the page's
+// origin.
+//
+// usage: node browser_test.mjs PAGE_DIR TESTS_DATA   (exit 77: skipped)
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync, appendFileSync, mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+
+const [pageDir, data] = process.argv.slice(2).map((p) => resolve(p));
+const chromiumPath = '/usr/bin/chromium';
+
+function skip(reason) {
+  console.log(`skipped: ${reason}`);
+  const note = process.env.GRAYFACE_SKIP_NOTE;
+  if (note) {
+    mkdirSync(dirname(note), { recursive: true });
+    writeFileSync(note, `${reason}\n`);
+  }
+  process.exit(77);
+}
+
+let playwright;
+try {
+  playwright = createRequire(join(dirname(new URL(import.meta.url).pathname), '..', 'package.json'))(
+    'playwright-core');
+} catch (error) {
+  if (error.code !== 'MODULE_NOT_FOUND') throw error;
+  skip('playwright-core is missing (npm ci --prefix web)');
+}
+if (!existsSync(chromiumPath)) skip('Chromium is missing (package chromium)');
+const runs = (tool, args) => {
+  try {
+    execFileSync(tool, args, { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+};
+if (!runs('convert', ['-version'])) skip('ImageMagick is missing (package imagemagick)');
+// A Python with Pillow: the first on the path, or Debian's own.
+const python = ['python3', '/usr/bin/python3'].find((p) => runs(p, ['-c', 'import PIL']));
+if (!python) skip('Pillow is missing (package python3-pil)');
+
+const work = mkdtempSync(join(tmpdir(), 'grayface-page-'));
+let failures = 0;
+const fail = (what) => {
+  console.error(`FAIL: ${what}`);
+  ++failures;
+};
+
+// The pictures a user would bring: a PNG with transparency and a gamma
+// chunk, and a phone's JPEG stored sideways with its EXIF orientation.
+execFileSync(python, ['-c', `
+import sys
+from PIL import Image, PngImagePlugin
+w, h = 64, 48
+png = Image.new('RGBA', (w, h))
+png.putdata([((x * 4) % 256, (y * 5) % 256, (x * y) % 256, 255 if x < 48 else 96)
+             for y in range(h) for x in range(w)])
+info = PngImagePlugin.PngInfo()
+info.add(b'gAMA', (45455).to_bytes(4, 'big'))
+png.save(sys.argv[1] + '/gradient.png', pnginfo=info)
+jpeg = Image.new('L', (40, 20))
+jpeg.putdata([0 if x < 20 else 255 for y in range(20) for x in range(40)])
+exif = Image.Exif()
+exif[0x0112] = 6
+jpeg.convert('RGB').save(sys.argv[1] + '/phone.jpg', exif=exif, quality=95)
+`, work]);
+// 16 megapixels of a raw graymap.
+const big = Buffer.alloc(4096 * 4096 + 20);
+const bigHeader = Buffer.from('P5\n4096 4096\n255\n');
+bigHeader.copy(big);
+for (let i = bigHeader.length; i < big.length; ++i) big[i] = i % 251;
+writeFileSync(join(work, 'big.pgm'), big.subarray(0, bigHeader.length + 4096 * 4096));
+
+// The command's route for a picture: ImageMagick's gray, as the hint gives it.
+function magickGray(file) {
+  const pgm = execFileSync('convert', [file, '-delete', '1--1', '-auto-orient', '-background',
+    'white', '-alpha', 'remove', '-alpha', 'off', '-colorspace', 'Gray', '-depth', '8', 'pgm:-']);
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.toString('latin1', 0, 40));
+  return { width: +header[1], height: +header[2], samples: pgm.subarray(header[0].length) };
+}
+
+// The 8-bit samples of FaceSaver text, top row first.
+function facesaverSamples(text) {
+  const lines = text.toString('latin1').split('\n');
+  const [width, height, bits] = /^PicData: (\d+) (\d+) (\d+)$/.exec(lines[9]).slice(1).map(Number);
+  const hex = lines.slice(12).join('');
+  if (bits !== 8) return { width, height, bits };
+  const samples = Buffer.alloc(width * height);
+  for (let stored = 0; stored < height; ++stored) {
+    for (let x = 0; x < width; ++x) {
+      const at = 2 * (stored * width + x);
+      samples[(height - 1 - stored) * width + x] = parseInt(hex.slice(at, at + 2), 16);
+    }
+  }
+  return { width, height, bits, samples };
+}
+
+const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
+  { cwd: pageDir, stdio: ['ignore', 'pipe', 'ignore'] });
+const port = await new Promise((ready, failed) => {
+  server.stdout.on('data', (chunk) => {
+    const match = /port (\d+)/.exec(chunk.toString());
+    if (match) ready(Number(match[1]));
+  });
+  server.on('exit', () => failed(new Error('the static server ended')));
+});
+const origin = `http://127.0.0.1:${port}`;
+
+const browser = await playwright.chromium.launch({
+  executablePath: chromiumPath,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+const context = await browser.newContext({ acceptDownloads: true });
+const elsewhere = [];
+context.on('request', (request) => {
+  const url = new URL(request.url());
+  if (url.protocol !== 'blob:' && url.protocol !== 'data:' && url.origin !== origin) {
+    elsewhere.push(request.url());
+  }
+});
+const page = await context.newPage();
+page.on('pageerror', (error) => fail(`the page threw: ${error.message}`));
+await page.goto(`${origin}/index.html`);
+
+// Chooses a file and waits for its result: the FaceSaver text or the alert.
+let results = 0;
+async function choose(file) {
+  await page.setInputFiles('#pictures', file);
+  ++results;
+  const box = page.locator('.result').first();
+  await page.waitForFunction((n) => {
+    const boxes = document.querySelectorAll('.result');
+    return boxes.length >= n && !boxes[0].querySelector('progress');
+  }, results, { timeout: 120000 });
+  const alert = await box.locator('[role=alert]').count();
+  if (alert) return { refusal: await box.locator('[role=alert]').textContent() };
+  // Downloaded as a user downloads it: a click on the link.
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    box.locator('a[download]').click()]);
+  const text = readFileSync(await download.path());
+  return { text, download: download.suggestedFilename(), facts: await box.textContent() };
+}
+
+try {
+  const example = join(data, '..', '..', 'examples', 'astronaut-face.pgm');
+  const face = await choose(example);
+  if (!face.text || !face.text.equals(readFileSync(join(data, 'astronaut-face.fs')))) {
+    fail('the example did not download as the command\'s bytes');
+  }
+  if (face.download !== 'astronaut-face.fs') fail(`the download is named ${face.download}`);
+  if (!face.facts.includes('108 × 132, 8 bits a sample')) fail(`the page says: ${face.facts}`);
+  await page.screenshot({ path: join(work, 'converted.png') });
+
+  const truncated = await choose(join(data, 'truncated.pgm'));
+  if (truncated.refusal !== 'truncated.pgm: premature end of file at row 1, column 1') {
+    fail(`the truncated file's alert: ${truncated.refusal}`);
+  }
+  const deep = await choose(join(data, 'maxval256.pgm'));
+  if (deep.refusal !== 'maxval256.pgm: maxval of 256 is too large for FaceSaver(tm)') {
+    fail(`the 16-bit graymap's alert: ${deep.refusal}`);
+  }
+  await page.screenshot({ path: join(work, 'refused.png') });
+
+  // The same file again is converted again.
+  const again = await choose(join(data, 'truncated.pgm'));
+  if (again.refusal === undefined || (await page.locator('.result').count()) !== 4) {
+    fail('the same file chosen twice was not converted twice');
+  }
+
+  const png = await choose(join(work, 'gradient.png'));
+  const fromPage = facesaverSamples(png.text);
+  const fromMagick = magickGray(join(work, 'gradient.png'));
+  let largest = 0;
+  for (let i = 0; i < fromMagick.samples.length; ++i) {
+    largest = Math.max(largest, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
+  }
+  console.log(`PNG: largest difference from ImageMagick's route: ${largest} level(s)`);
+  if (largest > 1) fail(`the PNG differs by ${largest} levels from the command's route`);
+  if (!png.facts.includes('made gray by the browser')) fail('the page does not say the PNG was made gray');
+
+  const jpeg = facesaverSamples((await choose(join(work, 'phone.jpg'))).text);
+  // Stored 40 x 20, black left, turned a quarter clockwise: 20 x 40, black on top.
+  if (jpeg.width !== 20 || jpeg.height !== 40 || jpeg.samples[0] > 32 ||
+      jpeg.samples[jpeg.samples.length - 1] < 223) {
+    fail(`the phone's JPEG is not upright: ${jpeg.width} x ${jpeg.height}`);
+  }
+
+  // 16 megapixels: the page answers while its worker converts.
+  await page.setInputFiles('#pictures', join(work, 'big.pgm'));
+  ++results;
+  const answered = await page.evaluate(() => document.querySelectorAll('.result progress').length);
+  if (answered !== 1) fail('no progress shown while a large picture converts');
+  await page.waitForFunction(() => !document.querySelector('.result progress'), null, { timeout: 300000 });
+  const bigFacts = await page.locator('.result').first().textContent();
+  if (!bigFacts.includes('4096 × 4096, 8 bits a sample')) fail(`the large picture: ${bigFacts}`);
+} finally {
+  await browser.close();
+  server.kill();
+}
+
+console.log(`requests to other origins: ${elsewhere.length}`);
+if (elsewhere.length !== 0) fail(`requests left the page: ${elsewhere.join(' ')}`);
+const keep = process.env.GRAYFACE_PAGE_SCREENSHOTS;
+if (keep) {
+  for (const shot of ['converted.png', 'refused.png']) {
+    writeFileSync(join(keep, shot), readFileSync(join(work, shot)));
+  }
+}
+rmSync(work, { recursive: true, force: true });
+process.exit(failures === 0 ? 0 : 1);
