@@ -172,6 +172,23 @@ BEGIN {
   printf "  the static program / cat:         %.2f (%.2f ms a file; target at most 0.75: %s)\n", static / cat, static, verdict(static / cat <= 0.75)
 }'
 
+# The page's module (the web preset's build, in node) on the 16-megapixel
+# graymap against the program: the conversion, and the same with the text
+# handed out as the page's file to download.
+if command -v emcc >/dev/null && command -v node >/dev/null; then
+  (cd "$root" && cmake --preset web >/dev/null && cmake --build --preset web >/dev/null)
+  read -r t_page t_page_file < <(NODE_PATH=/usr/share/nodejs node --no-experimental-fetch \
+    "$root/bench/page_module.mjs" "$root/build-web/page/grayface.js" "$inputs/raw8-16mp" "$runs")
+  awk -v page="$t_page" -v file="$t_page_file" -v native="${seconds[raw8-16mp]}" '
+  function verdict(ok) { return ok ? "met" : "NOT met" }
+  BEGIN {
+    printf "16 MP raw, the page'"'"'s module / the program: %.2f (%.1f ms; target at most 4: %s); with the file handed out %.2f (%.1f ms)\n",
+      page / native, page * 1000, verdict(page / native <= 4), file / native, file * 1000
+  }'
+else
+  echo "the page's module: not measured (needs emscripten and node)"
+fi
+
 # Instructions a sample (bench/check_cost.py: a megapixel's count less a
 # pixel's, so start-up drops out), and instructions at start-up.
 [ -s "$inputs/count8-one" ] || "$make" P5 1 1 255 >"$inputs/count8-one"

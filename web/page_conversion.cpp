@@ -4,10 +4,10 @@
 // conversion writes the FaceSaver text, exactly as the command does. A
 // refusal comes back as the library's words; nothing here ends the module.
 //
-// Standard output is a file of the module's memory file system, which the
-// text is read back from; one conversion at a time, as the page's worker
-// makes them.
+// Standard output's buffer holds the text, which the page takes from there;
+// one conversion at a time, as the page's worker makes them.
 #include <emscripten/emscripten.h>
+#include <stdio_ext.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -20,13 +20,16 @@
 namespace {
 
 constexpr const char* kTextFile = "/facesaver.txt";
-// As the command's buffer: the encoder writes a character at a time.
-constexpr size_t kStdoutBufferBytes = size_t{1} << 16;
-char stdout_buffer[kStdoutBufferBytes];
+// The text's first line: where it starts in standard output's buffer.
+constexpr char kFirstLine[] = "FirstName: \n";
+// How far into its buffer a stream may start writing (musl keeps 8 bytes
+// for ungetc).
+constexpr size_t kBufferLead = 64;
 
 struct Conversion {
   char message[LUMARO_MESSAGE_SIZE];
-  uint8_t* text;
+  char* buffer;  // standard output's buffer, which holds the text
+  const uint8_t* text;
   size_t size;
 } last;
 
@@ -34,20 +37,11 @@ void refuse(const char* message) {
   std::snprintf(last.message, sizeof last.message, "%s", message);
 }
 
-// The text standard output took, read back whole; false when memory ran out.
-bool take_text() {
-  FILE* text = std::fopen(kTextFile, "rb");
-  if (text == nullptr) return false;
-  std::fseek(text, 0, SEEK_END);
-  const long size = std::ftell(text);
-  std::rewind(text);
-  last.text = static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
-  const bool read = last.text != nullptr && std::fread(last.text, 1, static_cast<size_t>(size),
-                                                       text) == static_cast<size_t>(size);
-  std::fclose(text);
-  std::remove(kTextFile);
-  last.size = read ? static_cast<size_t>(size) : 0;
-  return read;
+// The most text a picture's conversion writes: two digits a sample at 8
+// bits (fewer at less), a line end every 30 bytes, the header and the close.
+size_t most_text(const lumaro_image& image) {
+  const uint64_t bytes = uint64_t{image.width} * image.height;
+  return static_cast<size_t>(256 + 2 * bytes + bytes / 30 + 2);
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ extern "C" {
 // Converts `size` bytes of a graymap; 0 when the text is ready, 1 with the
 // message otherwise.
 EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
-  std::free(last.text);
+  std::free(last.buffer);
   last = Conversion{};
   lumaro_image* image = nullptr;
   lumaro_result result;
@@ -73,20 +67,40 @@ EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
     lumaro_image_free(image);
     return 1;
   }
-  if (std::freopen(kTextFile, "wb", stdout) == nullptr) {
+  // Standard output is fully buffered in a buffer that holds the whole
+  // text, so the text is taken from there and then dropped, never written:
+  // through the module's file system every byte would be copied one at a
+  // time. The stream is an empty file, which tells the text's length.
+  const size_t capacity = most_text(*image) + kBufferLead;
+  last.buffer = static_cast<char*>(std::malloc(capacity));
+  if (last.buffer == nullptr || std::freopen(kTextFile, "wb", stdout) == nullptr) {
     lumaro_image_free(image);
-    refuse("cannot write the FaceSaver text");
-    return 1;
-  }
-  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-  write_facesaver(image->rows, static_cast<int>(image->width), static_cast<int>(image->height),
-                  image->maxval);
-  lumaro_image_free(image);
-  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-  if (!written || !take_text()) {
     refuse("out of memory");
     return 1;
   }
+  std::setvbuf(stdout, last.buffer, _IOFBF, capacity);
+  write_facesaver(image->rows, static_cast<int>(image->width), static_cast<int>(image->height),
+                  image->maxval);
+  lumaro_image_free(image);
+  const long written = std::ftell(stdout);
+  // Where the stream put the first line; had it been flushed early, later
+  // text would stand there.
+  const char* start = nullptr;
+  for (size_t at = 0; at + sizeof kFirstLine - 1 <= kBufferLead && start == nullptr; ++at) {
+    if (std::memcmp(last.buffer + at, kFirstLine, sizeof kFirstLine - 1) == 0) {
+      start = last.buffer + at;
+    }
+  }
+  const bool whole = start != nullptr && written > 0 && start + written <= last.buffer + capacity &&
+                     start[written - 1] == '\n';
+  __fpurge(stdout);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (!whole) {
+    refuse("the FaceSaver text was not kept whole");
+    return 1;
+  }
+  last.text = reinterpret_cast<const uint8_t*>(start);
+  last.size = static_cast<size_t>(written);
   return 0;
 }
 

@@ -42,15 +42,61 @@ async function graymapOfPicture(blob) {
   return graymap;
 }
 
-// The library's conversion of a graymap: the text, or its refusal.
+// Width, height and bits from the header's PicData line.
+function shape(text) {
+  const header = new TextDecoder().decode(text.subarray(0, 512));
+  const match = /^PicData: (\d+) (\d+) (\d+)$/m.exec(header);
+  return match.slice(1).map(Number);
+}
+
+// The most a preview shows of a side.
+const kPreviewSide = 216;
+
+// A preview of the face as stored, at most kPreviewSide a side: the samples
+// after the header, rows bottom first, each padded to a whole byte, drawn
+// top row first and scaled to 0 ... 255.
+function preview(text, [width, height, bits]) {
+  const step = Math.max(1, Math.ceil(Math.max(width, height) / kPreviewSide));
+  const shown = { width: Math.ceil(width / step), height: Math.ceil(height / step) };
+  const pixels = new Uint8ClampedArray(shown.width * shown.height * 4);
+  let at = 0;
+  for (let lines = 0; lines < 12; ++at) if (text[at] === 0x0a) ++lines;
+  // Each data line is 60 digits and its line end: byte k starts at digit 2k.
+  const digit = (k) => {
+    const c = text[at + k + Math.floor(k / 60)];
+    return c <= 0x39 ? c - 0x30 : c - 0x57;
+  };
+  const rowBytes = Math.ceil((width * bits) / 8);
+  const full = (1 << bits) - 1;
+  for (let y = 0; y < shown.height; ++y) {
+    const stored = height - 1 - y * step;
+    for (let x = 0; x < shown.width; ++x) {
+      const bit = x * step * bits;
+      const b = stored * rowBytes + (bit >> 3);
+      const byte = (digit(2 * b) << 4) | digit(2 * b + 1);
+      const sample = (byte >> (8 - bits - (bit & 7))) & full;
+      const o = 4 * (y * shown.width + x);
+      pixels[o] = pixels[o + 1] = pixels[o + 2] = Math.round((sample * 255) / full);
+      pixels[o + 3] = 255;
+    }
+  }
+  return { ...shown, pixels };
+}
+
+// The library's conversion of a graymap: the text as a file to download,
+// its shape and preview, or the refusal.
 function convert(grayface, graymap) {
   const at = grayface._malloc(Math.max(graymap.length, 1));
   grayface.HEAPU8.set(graymap, at);
   const status = grayface._grayface_convert(at, graymap.length);
   grayface._free(at);
   if (status !== 0) return { refusal: grayface.UTF8ToString(grayface._grayface_message()) };
-  const text = grayface._grayface_text();
-  return { text: grayface.HEAPU8.slice(text, text + grayface._grayface_text_size()) };
+  const start = grayface._grayface_text();
+  const text = grayface.HEAPU8.subarray(start, start + grayface._grayface_text_size());
+  const size = shape(text);
+  // The text is copied once, into the file; the page gets it by reference.
+  return { file: new Blob([text], { type: 'text/plain' }), size,
+    preview: size[0] > 0 && size[1] > 0 ? preview(text, size) : null };
 }
 
 onmessage = async (event) => {
@@ -72,8 +118,9 @@ onmessage = async (event) => {
     }
     say({ progress: 'converting' });
     const result = convert(grayface, bytes);
-    if (result.text) {
-      postMessage({ id, done: true, text: result.text, decoded }, [result.text.buffer]);
+    if (result.file) {
+      const pixels = result.preview ? [result.preview.pixels.buffer] : [];
+      postMessage({ id, done: true, ...result, decoded }, pixels);
     } else {
       say({ done: true, refusal: result.refusal });
     }
