@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Makes a release's files in DIR: the source tarball (exactly the files git
 # tracks at HEAD), the Debian packages for amd64, i386, arm64 and armhf, the
-# static program for any x86-64 Linux, the Windows zip, and SHA256SUMS of
-# them all. Each is built from the tarball,
+# static program for any x86-64 Linux, the Windows zip, the page's zip, and
+# SHA256SUMS of them all. Each is built from the tarball,
 # unpacked in a scratch folder, so what is released is what the tarball
 # builds. Every date in them is the commit's (SOURCE_DATE_EPOCH), so two runs
 # of the same commit give the same files, whatever the folder, the umask or
 # the clock; --check builds the release twice and compares.
 #
 # Needs what .ci/run installs: clang++, Debian's cross compilers for i686,
-# aarch64 and arm-linux-gnueabihf, MinGW-w64, dpkg-dev, file and mandoc.
+# aarch64 and arm-linux-gnueabihf, MinGW-w64, dpkg-dev, file, mandoc and
+# emscripten.
 # The packages' maintainer is DEBFULLNAME <DEBEMAIL>, else git's user.
 #
 # usage: packaging/release.sh DIR
@@ -111,9 +112,28 @@ cp "$work/static-root/bin/grayface" "$work/static/grayface.1" "$source/README.md
 tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
   --mode=u+rw,go=rX,a-s -cf - "$linux" | gzip -9 -n >"$dir/$linux.tar.gz"
 
+# The page, its files at the top of the zip, dated by the commit.
+{ NODE_PATH=/usr/share/nodejs cmake -S "$source" -B "$work/web" -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake &&
+  NODE_PATH=/usr/share/nodejs cmake --build "$work/web" -j "$(nproc)"; } >"$work/web.log" 2>&1 ||
+  { cat "$work/web.log" >&2; exit 1; }
+python3 - "$work/web/page" "$dir/$name-web.zip" <<'ZIP'
+import os, sys, time, zipfile
+page, archive = sys.argv[1:]
+stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for name in sorted(os.listdir(page)):
+        entry = zipfile.ZipInfo(name, stamp)
+        entry.external_attr = 0o644 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(page, name), "rb") as f:
+            z.writestr(entry, f.read())
+ZIP
+
 cd "$dir"
 files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$linux.tar.gz"
-  "$name-win64.zip")
+  "$name-win64.zip" "$name-web.zip")
 for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "release.sh: $file was not made; DIR holds: $(ls)" >&2; exit 1; }
 done
