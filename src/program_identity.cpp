@@ -6,6 +6,8 @@
 // from the build (project() in CMakeLists.txt).
 #include "program_identity.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -105,10 +107,12 @@ bool plain_name(std::string_view name) {
 // extension, both quoted for the shell, so the command pastes as it is; on
 // Windows, in double quotes for cmd and PowerShell, where that keeps the
 // name as it is. Elsewhere it stays as written.
-void command(Out& out, std::string_view text, const char* path_text) {
+void command(Out& out, std::string_view text, const char* path_text,
+             std::string_view output_from = {}) {
   constexpr std::string_view kImage = "IMAGE";
   constexpr std::string_view kOutput = "OUTPUT";
   const std::string_view path = path_text;
+  if (output_from.empty()) output_from = path;
   bool named = !path.empty();
 #ifdef _WIN32
   // cmd and PowerShell both take a name in double quotes as it is, unless
@@ -127,16 +131,17 @@ void command(Out& out, std::string_view text, const char* path_text) {
 #ifdef _WIN32
       out << "\"" << path << "\"";
 #else
-      out.quoted(path_text);
+      // A name that starts with '-' would be read as an option.
+      out.quoted(path[0] == '-' ? ("./" + std::string(path)).c_str() : path_text);
 #endif
       text.remove_prefix(at + kImage.size());
     } else {
       // The name's extension, if its last part has one, gives way to the suffix.
-      const size_t slash = path.rfind('/');
-      const size_t dot = path.rfind('.');
+      const size_t slash = output_from.rfind('/');
+      const size_t dot = output_from.rfind('.');
       const bool extension = dot != std::string_view::npos && dot > 0 &&
                              (slash == std::string_view::npos || dot > slash + 1);
-      std::string output_name(path.substr(0, extension ? dot : path.size()));
+      std::string output_name(output_from.substr(0, extension ? dot : output_from.size()));
       output_name += kOutputSuffix;
       out.quoted(output_name.c_str());
       text.remove_prefix(at + kOutput.size());
@@ -155,13 +160,33 @@ bool is_facesaver_text(const lumaro_result& result) {
   return false;
 }
 
+// The input's name for a command to paste, or "" where the input cannot be
+// read again by name: standard input, or a FIFO, which the run has drained.
+const char* named_again(const char* path) {
+  struct stat info;
+  if (*path == '\0' || (stat(path, &info) == 0 && S_ISFIFO(info.st_mode))) return "";
+  return path;
+}
+
+// Whether standard input is a pipe (or FIFO).
+bool input_is_pipe() {
+  struct stat info;
+  return fstat(0, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 // A refusal as the program's user reads it: what the reader saw, and for an
 // input that is no graymap how to make one of it; compressed data is
 // unpacked on the fly.
-void refusal(const lumaro_result* result, const char* path, lumaro_append* add, void* to) {
+void refusal(const lumaro_result* result, const char* given, lumaro_append* add, void* to) {
   Out out{add, to};
+  const char* const path = named_again(given);
   if (result->status == LUMARO_ENOTPNM && is_facesaver_text(*result)) {
     out << "FaceSaver text, not a graymap: it is converted already";
+    return;
+  }
+  // An empty pipe is most often the sign of a command before it that failed.
+  if (result->status == LUMARO_EEMPTY && *given == '\0' && input_is_pipe()) {
+    out << "empty input: nothing arrived through the pipe: the command before it may have failed";
     return;
   }
   out << result->message;
@@ -169,16 +194,17 @@ void refusal(const lumaro_result* result, const char* path, lumaro_append* add, 
     case LUMARO_EOTHERKIND: out << ": convert it to PGM first"; break;
     case LUMARO_ECOLOR: out << ": write it as PGM instead"; break;
     case LUMARO_ENOTPNM: out << "; if it is a picture, convert it to PGM first"; break;
-    case LUMARO_ECOMPRESSED:
-      // A named file is shown quoted, so the command pastes as it is.
-      out << ": unpack it on the fly, e.g. " << result->compression << " -dc ";
-      if (*path != '\0') {
-        out.quoted(path);
-      } else {
-        out << "FILE";
-      }
-      out << " | " << lumaro_program_name();
+    case LUMARO_ECOMPRESSED: {
+      // The output is named after the name without the compression's
+      // extension: face.pgm.gz gives face.fs.
+      const std::string_view name = path;
+      const size_t dot = name.rfind('.');
+      const std::string hint =
+          std::string(result->compression) + " -dc IMAGE | " + lumaro_program_name() + " > OUTPUT";
+      command(out << ": unpack it on the fly, e.g. ", hint, path,
+              name.substr(0, dot != std::string_view::npos && dot > 0 ? dot : name.size()));
       return;
+    }
     default: return;
   }
   command(out << ", e.g. ", GRAYFACE_MAKE_GRAYMAP, path);

@@ -154,7 +154,8 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   const std::string gz = file("rose.pgm.gz", "\x1f\x8b\x08");
   EXPECT_EXIT(read(gz, true), testing::ExitedWithCode(1),
               "^grayface: '([^']*rose.pgm.gz)': gzip-compressed data, not a PBM, PGM or PAM "
-              "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface\n$");
+              "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface > "
+              "'[^']*rose.fs'\n$");
   // Also a name whose quoted form starts with an escape, not a quote.
   file("'rose.gz", "\x1f\x8b\x08");
   EXPECT_EXIT(
@@ -162,7 +163,7 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
         read("'rose.gz", true);
       },
-      testing::ExitedWithCode(1), "e.g. gzip -dc \\\\''rose.gz' \\| grayface\n$");
+      testing::ExitedWithCode(1), "e.g. gzip -dc \\\\''rose.gz' \\| grayface > \\\\''rose.fs'\n$");
   // Bytes of no kind known: the command all the same, in case it is a picture.
   const std::string text = file("notes.txt", "hello");
   EXPECT_EXIT(read(text, true), testing::ExitedWithCode(1),
@@ -170,6 +171,14 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
               "picture, convert it to PGM first, e.g. " +
                   command("notes.txt", "notes") + "\n$");
+  // A name that starts with '-' is given as ./-name, never read as an option.
+  file("-rose.png", "\x89PNG\r\n\x1a\n");
+  EXPECT_EXIT(
+      {
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        read("-rose.png", true);
+      },
+      testing::ExitedWithCode(1), "e.g. convert './-rose.png' -delete");
   // A name whose only dot starts it has no extension: the suffix is added.
   const std::string hidden = file(".rose", "\x89PNG\r\n\x1a\n");
   EXPECT_EXIT(read(hidden, true), testing::ExitedWithCode(1), "> '[^']*/\\.rose\\.fs'\n$");

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Mistakes the messages name, in a scratch folder: the input file given as
-# the output too, and a file whose name starts with '-', as a wildcard
-# brings it.
+# the output too, a file whose name starts with '-', as a wildcard brings
+# it, and a picture read from a FIFO.
 #
 # usage: mistakes.sh CASE PROGRAM GRAYMAP
 #   input-is-output   grayface f.pgm > f.pgm, and >> f.pgm
 #   dash-file         grayface *.pgm where the match is -x.pgm
+#   fifo-hint         a picture read from a FIFO: the hint keeps IMAGE
 set -u
 case=$1 program=$2 graymap=$3
 work=$(mktemp -d)
@@ -39,6 +40,15 @@ case $case in
     expect "-x.pgm" 1 "grayface: unknown option '-x.pgm'
 To name the file '-x.pgm', write './-x.pgm' or put '--' before it.
 Try 'grayface --help' for more information."
+    ;;
+  fifo-hint)
+    # A FIFO is drained by the run: the hint names no file to read again.
+    mkfifo pictures
+    printf '\211PNG\r\n\032\n' >pictures &
+    "$program" pictures >out 2>err
+    status=$?
+    wait
+    expect "a PNG through a FIFO" 1 "grayface: 'pictures': a PNG image, not a PBM, PGM or PAM graymap: convert it to PGM first, e.g. convert IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off -colorspace Gray -depth 8 pgm:- | grayface > OUTPUT"
     ;;
   *) echo "mistakes.sh: unknown case $case" >&2; exit 2 ;;
 esac
