@@ -23,21 +23,23 @@
 // What photographs bring is taken care of: only the first page or frame
 // (-delete 1--1: a multi-page TIFF or an animated GIF would otherwise write
 // several graymaps into a pipe grayface stops reading), turned upright as the
-// camera says (-auto-orient), transparent areas white. IMAGE becomes the
-// file's own name and OUTPUT its output's name, quoted.
+// camera says (-auto-orient), transparent areas white. In a hint, IMAGE
+// becomes the file's own name and OUTPUT its output's name, quoted, and
+// PROGRAM the program as it was run.
 // On Windows, ImageMagick 7 is magick (convert is the system's disk tool),
 // and a file rather than a pipe keeps PowerShell from changing the bytes.
 #ifdef _WIN32
-#define GRAYFACE_MAKE_GRAYMAP                                                          \
+#define GRAYFACE_MAKE_GRAYMAP_BY(program)                                              \
   "magick IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
   "-colorspace Gray -depth 8 face.pgm"
 #define GRAYFACE_MANUAL "grayface.html beside grayface.exe"
 #else
-#define GRAYFACE_MAKE_GRAYMAP                                                           \
+#define GRAYFACE_MAKE_GRAYMAP_BY(program)                                               \
   "convert IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
-  "-colorspace Gray -depth 8 pgm:- | grayface > OUTPUT"
+  "-colorspace Gray -depth 8 pgm:- | " program " > OUTPUT"
 #define GRAYFACE_MANUAL "grayface(1)"
 #endif
+#define GRAYFACE_MAKE_GRAYMAP GRAYFACE_MAKE_GRAYMAP_BY("PROGRAM")
 
 const lumaro_program_identity grayface_identity = {
     "grayface",
@@ -49,7 +51,7 @@ const lumaro_program_identity grayface_identity = {
     "maxval. Without pgmfile, or with '-', the graymap is read from standard input.\n"
     "\n"
     "Other pictures, and graymaps deeper than 8 bits, are made 8-bit graymaps first:\n"
-    "  " GRAYFACE_MAKE_GRAYMAP,
+    "  " GRAYFACE_MAKE_GRAYMAP_BY("grayface"),
     "The manual, " GRAYFACE_MANUAL
     ", describes the output, the inputs, loops for\n"
     "many files and every message.",
@@ -62,6 +64,9 @@ const lumaro_program_identity grayface_identity = {
 };
 
 namespace {
+
+// argv[0], as the program was run.
+const char* invocation = "";
 
 // The FaceSaver text goes to standard output; its files are named so.
 constexpr std::string_view kOutputSuffix = ".fs";
@@ -107,10 +112,35 @@ bool plain_name(std::string_view name) {
 // extension, both quoted for the shell, so the command pastes as it is; on
 // Windows, in double quotes for cmd and PowerShell, where that keeps the
 // name as it is. Elsewhere it stays as written.
-void command(Out& out, std::string_view text, const char* path_text,
+// The program as a hint runs it: by the path it was run by, quoted, where
+// that holds a '/' (build/grayface, say, not yet installed); else by the
+// name it is found by on PATH.
+std::string program_in_hints() {
+  const std::string_view run_as = invocation;
+  if (run_as.find('/') == std::string_view::npos) return lumaro_program_name();
+  struct Text {
+    std::string text;
+  } quoted;
+  lumaro_quote(
+      invocation,
+      [](void* to, const char* text, size_t size) {
+        static_cast<Text*>(to)->text.append(text, size);
+      },
+      &quoted);
+  return quoted.text;
+}
+
+void command(Out& out, std::string_view hint, const char* path_text,
              std::string_view output_from = {}) {
   constexpr std::string_view kImage = "IMAGE";
   constexpr std::string_view kOutput = "OUTPUT";
+  constexpr std::string_view kProgram = "PROGRAM";
+  std::string with_program(hint);
+  const size_t program_at = with_program.find(kProgram);
+  if (program_at != std::string::npos) {
+    with_program.replace(program_at, kProgram.size(), program_in_hints());
+  }
+  std::string_view text = with_program;
   const std::string_view path = path_text;
   if (output_from.empty()) output_from = path;
   bool named = !path.empty();
@@ -199,8 +229,7 @@ void refusal(const lumaro_result* result, const char* given, lumaro_append* add,
       // extension: face.pgm.gz gives face.fs.
       const std::string_view name = path;
       const size_t dot = name.rfind('.');
-      const std::string hint =
-          std::string(result->compression) + " -dc IMAGE | " + lumaro_program_name() + " > OUTPUT";
+      const std::string hint = std::string(result->compression) + " -dc IMAGE | PROGRAM > OUTPUT";
       command(out << ": unpack it on the fly, e.g. ", hint, path,
               name.substr(0, dot != std::string_view::npos && dot > 0 ? dot : name.size()));
       return;
@@ -233,6 +262,8 @@ int extra_operand(const char* previous, const char* extra, lumaro_append* add, v
 }  // namespace
 
 const lumaro_advice grayface_advice = {refusal, error_advice, extra_operand};
+
+void grayface_run_as(const char* argv0) { invocation = argv0 != nullptr ? argv0 : ""; }
 
 // Before main, and so before pgm_init: the library speaks for grayface from
 // its first report on.

@@ -9,4 +9,7 @@
 extern const lumaro_program_identity grayface_identity;
 extern const lumaro_advice grayface_advice;
 
+// Records argv[0], as the program was run: hints run it the same way.
+void grayface_run_as(const char* argv0);
+
 #endif

@@ -77,4 +77,22 @@ for picture in $pictures; do
     echo "ok: $picture: $hint"
   fi
 done
+
+# Run by a path, as after the quick start's build, the program is not on
+# PATH: the hint names it by that path, and works pasted where PATH has no
+# grayface.
+mkdir built && cp "$program" built/grayface
+rm -f gray16.fs
+PATH=${PATH#"$work/bin:"} built/grayface gray16.png >/dev/null 2>message
+hint=$(tail -n 1 message | sed -n 's/.*e\.g\. //p')
+if [[ "$hint" != *"| 'built/grayface' > 'gray16.fs'" ]]; then
+  echo "FAIL: run as built/grayface, the hint is: $hint"
+  failed=1
+elif ! PATH=${PATH#"$work/bin:"} bash -c "set -o pipefail; $hint" 2>errors ||
+     ! grep -qx "PicData: 40 30 8" gray16.fs; then
+  echo "FAIL: run as built/grayface, '$hint' failed: $(cat errors)"
+  failed=1
+else
+  echo "ok: run as built/grayface: $hint"
+fi
 exit "$failed"

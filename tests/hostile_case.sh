@@ -7,12 +7,19 @@
 #   FILE is a name in data/hostile/, which the program is given as
 #   hostile/FILE; MAKE_GRAYMAP is the program's command for $MAKE_GRAYMAP in
 #   the table, whose IMAGE and OUTPUT become the file's name and its output's
-#   (on Windows, WINDOWS 1, IMAGE the name in double quotes); POINTER_BITS 32 takes the table's 32-bit message
+#   (on Windows, WINDOWS 1, IMAGE the name in double quotes), and the program
+#   is named by the path it is run by; POINTER_BITS 32 takes the table's 32-bit message
 #   where it has one.
 set -u
 table=$1 file=$2 make_graymap=$3 bits=$4 windows=$5
 [ "${6-}" = -- ] || { echo "hostile_case.sh: see its usage line" >&2; exit 2; }
 shift 6
+# Hints run the program as it was run: by its path, quoted, where the path
+# holds a '/'.
+program=${*: -1}
+if [[ "$program" == */* ]]; then
+  make_graymap=${make_graymap//"| grayface >"/"| '$program' >"}
+fi
 if [ "$windows" = 1 ]; then
   make_graymap=${make_graymap//IMAGE/"\"hostile/$file\""}
 else
