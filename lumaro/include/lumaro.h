@@ -16,7 +16,7 @@
  * Errors: every read returns a status, and fills a lumaro_result with it
  * and with the text of what is wrong (where in the raster included); it
  * never ends the process, never writes to a stream and never throws. A
- * refused input leaves *image NULL and allocates nothing.
+ * refused input leaves *image NULL and holds no memory.
  * Ownership: an image read is the caller's, freed with lumaro_image_free.
  * Threads: the library holds no state of its own. Any number of threads may
  * read at once, each with its own stream or bytes, image and result.
@@ -164,7 +164,7 @@ LUMARO_API lumaro_status lumaro_read_memory(const void* data, size_t size,
  * nothing to free. */
 LUMARO_API void lumaro_image_free(lumaro_image* image);
 
-/* A status as words: "out of memory", "not a graymap" ... */
+/* A status as words: "out of memory", "premature end of file" ... */
 LUMARO_API const char* lumaro_status_text(lumaro_status status);
 
 /* The version of the library that runs, as LUMARO_VERSION gives it for
