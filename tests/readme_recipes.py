@@ -48,12 +48,15 @@ def run(script, work, env):
 def graymap_folder(work, data):
     """faces/: graymaps with their expected text, and files that fail."""
     good = {"faces/a.pgm": "maxval5", "faces/with space.pgm": "maxval2",
-            "faces/deeper/c.pgm": "comments"}
+            "faces/deeper/c.pgm": "comments", "faces/SHOUTED.PGM": "maxval15",
+            "faces/bits.pbm": "bitmap-raw", "faces/gray.pam": "gray"}
     bad = {"faces/cut.pgm": os.path.join(data, "truncated.pgm"),
            "faces/deeper/photo.pgm": os.path.join(data, "hostile", "png-image.png")}
     os.makedirs(os.path.join(work, "faces", "deeper"))
     for name, stem in good.items():
-        shutil.copy(os.path.join(data, stem + ".pgm"), os.path.join(work, name))
+        source = next(os.path.join(data, stem + form) for form in (".pgm", ".pbm", ".pam")
+                      if os.path.exists(os.path.join(data, stem + form)))
+        shutil.copy(source, os.path.join(work, name))
     for name, source in bad.items():
         shutil.copy(source, os.path.join(work, name))
     return {name: os.path.join(data, stem + ".fs") for name, stem in good.items()}, list(bad)
@@ -62,13 +65,13 @@ def graymap_folder(work, data):
 def check_outputs(work, good, bad):
     failures = []
     for name, expected in good.items():
-        out = os.path.join(work, name[:-len(".pgm")] + ".fs")
+        out = os.path.join(work, os.path.splitext(name)[0] + ".fs")
         if not os.path.exists(out):
             failures.append(f"no output for {name}")
         elif open(out, "rb").read() != open(expected, "rb").read():
             failures.append(f"{out} differs from {expected}")
     for name in bad:
-        if os.path.exists(os.path.join(work, name[:-len(".pgm")] + ".fs")):
+        if os.path.exists(os.path.join(work, os.path.splitext(name)[0] + ".fs")):
             failures.append(f"output left behind for the failing {name}")
     return failures
 
