@@ -46,6 +46,9 @@ done
 # Examples keep their layout: preformatted, the PowerShell block indented.
 grep -q '^  \$env:IN = \$_.FullName$' "$manual" && grep -q '<pre>Get-ChildItem' "$manual" ||
   complain "grayface.html does not keep the PowerShell example's layout in <pre>"
+# The example's twelve header lines, the last of them empty.
+grep -A1 '^Image: 6 1 4$' "$manual" | tail -n 1 | grep -qx '&#x00A0;\|' ||
+  complain "grayface.html drops the example's empty twelfth header line"
 
 # The README is Windows's own: the version, where the program goes, where
 # ImageMagick comes from, with the line ends Notepad shows.
