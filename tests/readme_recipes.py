@@ -134,6 +134,11 @@ def make_photos(work):
         sys.exit(f"FAIL: cannot make the photos: {made.stderr}")
     with open(os.path.join(work, "photos", "broken.jpg"), "w") as broken:
         broken.write("not a picture\n")
+    # What is no photo, and must be left as it is: a graymap named after a
+    # photo, and a subfolder.
+    with open(os.path.join(work, "photos", "good.jpg.pgm"), "w") as kept:
+        kept.write("P2 1 1 9 5\n")
+    os.makedirs(os.path.join(work, "photos", "older"))
     good = {"photos/sky.jpg": (64, 48), "photos/scan.png": (40, 30),
             "photos/with space.png": (32, 32), "photos/IMG_0001.JPG": (20, 10),
             "photos/holiday.jpeg": (12, 8), "photos/good.jpg": (16, 16),
@@ -162,15 +167,29 @@ def photos(script, work, env, data):
             failures.append(f"output left behind for {name}")
         if f"not converted: {name}" not in done.stderr:
             failures.append(f"the failing {name} is not named: {done.stderr}")
-    leftovers = [f for f in os.listdir(os.path.join(work, "photos")) if f.endswith(".pgm")]
+    if done.returncode == 0:
+        failures.append("the loop succeeded though photos failed")
+    leftovers = [f for f in os.listdir(os.path.join(work, "photos"))
+                 if f.endswith(".pgm") and f != "good.jpg.pgm"]
     if leftovers:
         failures.append(f"graymaps left behind: {leftovers}")
+    kept = os.path.join(work, "photos", "good.jpg.pgm")
+    if not os.path.exists(kept) or open(kept).read() != "P2 1 1 9 5\n":
+        failures.append("the user's good.jpg.pgm was removed or changed")
+    for skipped in ["photos/good.jpg.pgm", "photos/older"]:
+        if f"skipped, not a photo: {skipped}" not in done.stderr:
+            failures.append(f"{skipped} is not named as skipped: {done.stderr}")
     # An empty folder says so.
     shutil.rmtree(os.path.join(work, "photos"))
     os.makedirs(os.path.join(work, "photos"))
     empty = run(script, work, env)
     if "no photos in photos/" not in empty.stderr:
         failures.append(f"an empty folder is not reported: {empty.stderr!r}")
+    # A folder whose photos all convert: status 0.
+    subprocess.run("convert -size 4x4 xc:gray photos/one.png", shell=True, cwd=work, check=True)
+    fine = run(script, work, env)
+    if fine.returncode != 0:
+        failures.append(f"status {fine.returncode} where every photo converted: {fine.stderr}")
     return failures
 
 
