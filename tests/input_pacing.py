@@ -166,7 +166,10 @@ def main():
     elif case == "terminal":
         failures = terminal(program, plain, plain_text)
     elif case == "seekable":
-        failures = seekable(program, raw, plain, raw_text, plain_text)
+        # A raw image then a plain one, and a plain one, whose last line end
+        # and any whitespace after it lie between the two, then a raw one.
+        failures = (seekable(program, raw, plain, raw_text, plain_text) +
+                    seekable(program, plain + b"\n\t\n", raw, plain_text, raw_text))
     elif case == "interrupted":
         failures = interrupted(program, os.path.abspath(os.path.join(data, "maxval255-31x1.pgm")),
                                raw_text)

@@ -25,6 +25,7 @@ void clear(Graymap& image) {
 // A raw header that ends with CR LF, as a text-mode writer makes it, is taken
 // to end at the CR: the LF becomes the first sample and the last byte is left
 // over.
+// Where another image follows, the input is left at its first byte.
 // The note, or LUMARO_NOTE_NONE where nothing but whitespace follows.
 lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_byte) {
   in.fill_if_at_hand(kLookPastImage);
@@ -43,6 +44,9 @@ lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_
   }
   if (i == n) return LUMARO_NOTE_NONE;
   if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
+    // The whitespace between is taken too: the next reader of a seekable
+    // input starts at the next image's magic number.
+    in.skip(i);
     return LUMARO_NOTE_ANOTHER_IMAGE;
   }
   return LUMARO_NOTE_TRAILING_DATA;

@@ -143,7 +143,8 @@ typedef struct lumaro_result {
   unsigned char start[LUMARO_START_SIZE];
   size_t start_size;
   /* lumaro_read_file: whether the stream's file was left at the first byte
-   * after the image, for the next reader (a file that can seek). */
+   * after the image, for the next reader (a file that can seek); where
+   * another image follows, at that image's first byte. */
   int left_after_image;
 } lumaro_result;
 
