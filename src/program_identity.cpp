@@ -40,6 +40,12 @@
 #define GRAYFACE_MANUAL "grayface(1)"
 #endif
 #define GRAYFACE_MAKE_GRAYMAP GRAYFACE_MAKE_GRAYMAP_BY("PROGRAM")
+#ifndef _WIN32
+// A PDF, a scanner's say: Debian's ImageMagick refuses PDF by its security
+// policy, so its first page is made a graymap by poppler's pdftoppm, gray,
+// 8 bits, at 150 dots an inch.
+#define GRAYFACE_PDF_TO_GRAYMAP "pdftoppm -gray -r 150 -f 1 -l 1 IMAGE | PROGRAM > OUTPUT"
+#endif
 
 const lumaro_program_identity grayface_identity = {
     "grayface",
@@ -180,6 +186,12 @@ void command(Out& out, std::string_view hint, const char* path_text,
   out << text;
 }
 
+// Whether the refused input starts as a PDF document does.
+bool is_pdf(const lumaro_result& result) {
+  const std::string_view start(reinterpret_cast<const char*>(result.start), result.start_size);
+  return start.substr(0, 4) == "%PDF";
+}
+
 // FaceSaver text given back as input: its first header line, or the one a
 // file is known by.
 bool is_facesaver_text(const lumaro_result& result) {
@@ -236,6 +248,12 @@ void refusal(const lumaro_result* result, const char* given, lumaro_append* add,
     }
     default: return;
   }
+#ifdef GRAYFACE_PDF_TO_GRAYMAP
+  if (result->status == LUMARO_EOTHERKIND && is_pdf(*result)) {
+    command(out << ", e.g. ", GRAYFACE_PDF_TO_GRAYMAP, path);
+    return;
+  }
+#endif
   command(out << ", e.g. ", GRAYFACE_MAKE_GRAYMAP, path);
 }
 

@@ -36,12 +36,20 @@ exif = Image.Exif()
 exif[0x0112] = 6  # turned: to be shown rotated a quarter clockwise
 picture.save("turned.jpg", exif=exif.tobytes())' || { echo "FAIL: cannot make turned.jpg"; exit 1; }
   pictures="$pictures turned.jpg"
+  # A PDF, whose hint is poppler's pdftoppm: ImageMagick refuses PDF.
+  if command -v pdftoppm >/dev/null; then
+    /usr/bin/python3 -c '
+from PIL import Image
+Image.linear_gradient("L").resize((40, 30)).save("scan.pdf")' || { echo "FAIL: cannot make scan.pdf"; exit 1; }
+    pictures="$pictures scan.pdf"
+  fi
 fi
 
 # What each output must show: its size line, and a data line where it matters.
 expect() {
   case $1 in
     turned.jpg) echo "PicData: 30 40 8" ;;
+    scan.pdf) echo "PicData: 84 63 8" ;;  # 40 x 30 points at 150 dots an inch
     clear.png | anim.gif) echo "PicData: 10 10 8" ;;
     *) echo "PicData: 40 30 8" ;;
   esac
