@@ -222,6 +222,39 @@ def pillow(script, work, env, data):
         levels = {data[i:i + 2] for i in range(0, len(data), 2)}
         if len(levels) < 20:
             failures.append(f"{making}: only {len(levels)} gray levels survive")
+    # What the hint's route does too: a photo marked as turned comes out
+    # upright, transparent areas white, a float TIFF not black.
+    made = subprocess.run([python, "-c", """
+import sys
+from PIL import Image
+turned = Image.linear_gradient("L").resize((40, 30))
+exif = Image.Exif()
+exif[0x0112] = 6
+turned.save("turned.jpg", exif=exif.tobytes())
+clear = Image.new("RGBA", (10, 10), (255, 0, 0, 0))
+clear.save("clear.png")
+floats = Image.new("F", (40, 30))
+floats.putdata([x / 39 for y in range(30) for x in range(40)])
+floats.save("float.tif")
+"""], cwd=work, capture_output=True, text=True)
+    if made.returncode != 0:
+        return failures + [f"cannot make the pictures: {made.stderr}"]
+    for picture, check in [("turned.jpg", "PicData: 30 40 8"), ("clear.png", "white"),
+                           ("float.tif", "levels")]:
+        shutil.copy(os.path.join(work, picture), os.path.join(work, "photo.png"))
+        done = run(script, work, env)
+        if done.returncode != 0:
+            failures.append(f"{picture}: exit status {done.returncode}: {done.stderr}")
+            continue
+        text = open(os.path.join(work, "photo.fs"), "rb").read()
+        lines = text.split(b"\n")
+        data = b"".join(lines[12:])
+        if check.startswith("PicData") and lines[9] != check.encode():
+            failures.append(f"{picture}: {lines[9]!r}, expected {check}")
+        elif check == "white" and data.strip(b"f"):
+            failures.append(f"{picture}: transparent areas are not white")
+        elif check == "levels" and len({data[i:i + 2] for i in range(0, len(data), 2)}) < 20:
+            failures.append(f"{picture}: the float picture lost its levels")
     return failures
 
 
