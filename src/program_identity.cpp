@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -91,25 +90,23 @@ struct Out {
   }
 };
 
+// Text as the kit's reports quote it.
+std::string quoted(const std::string& text) {
+  std::string shown;
+  lumaro_quote(
+      text.c_str(),
+      [](void* to, const char* piece, size_t size) {
+        static_cast<std::string*>(to)->append(piece, size);
+      },
+      &shown);
+  return shown;
+}
+
 #ifdef _WIN32
 // Whether `name` shows in a message as it is, in single quotes: nothing in
 // it needs an escape.
 bool plain_name(std::string_view name) {
-  struct Text {
-    char text[2 * 260 + 8];
-    size_t size = 0;
-  } quoted;
-  lumaro_quote(
-      std::string(name).c_str(),
-      [](void* to, const char* text, size_t size) {
-        auto* t = static_cast<Text*>(to);
-        const size_t n = std::min(size, sizeof t->text - t->size);
-        std::memcpy(t->text + t->size, text, n);
-        t->size += n;
-      },
-      &quoted);
-  const std::string_view shown(quoted.text, quoted.size);
-  return shown.size() == name.size() + 2 && shown.substr(1, name.size()) == name;
+  return quoted(std::string(name)) == "'" + std::string(name) + "'";
 }
 #endif
 
@@ -124,16 +121,7 @@ bool plain_name(std::string_view name) {
 std::string program_in_hints() {
   const std::string_view run_as = invocation;
   if (run_as.find('/') == std::string_view::npos) return lumaro_program_name();
-  struct Text {
-    std::string text;
-  } quoted;
-  lumaro_quote(
-      invocation,
-      [](void* to, const char* text, size_t size) {
-        static_cast<Text*>(to)->text.append(text, size);
-      },
-      &quoted);
-  return quoted.text;
+  return quoted(invocation);
 }
 
 void command(Out& out, std::string_view hint, const char* path_text,
@@ -154,8 +142,7 @@ void command(Out& out, std::string_view hint, const char* path_text,
   // cmd and PowerShell both take a name in double quotes as it is, unless
   // it holds what either expands (% ! $ `) or a quote; such a name, or one a
   // message would escape, leaves the placeholder to be filled in by hand.
-  named = named && path.size() < 260 && path.find_first_of("\"%!$`'") == std::string_view::npos &&
-          plain_name(path);
+  named = named && path.find_first_of("\"%!$`'") == std::string_view::npos && plain_name(path);
 #endif
   while (named && !text.empty()) {
     const size_t image = text.find(kImage);
