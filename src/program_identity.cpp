@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #ifndef GRAYFACE_VERSION
 #error "the build defines GRAYFACE_VERSION"
@@ -30,7 +31,7 @@
 #ifdef _WIN32
 #define GRAYFACE_MAKE_GRAYMAP_BY(program)                                              \
   "magick IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
-  "-colorspace Gray -depth 8 face.pgm"
+  "-colorspace Gray -depth 8 GRAYMAP && " program " GRAYMAP > OUTPUT"
 #define GRAYFACE_MANUAL "grayface.html beside grayface.exe"
 #else
 #define GRAYFACE_MAKE_GRAYMAP_BY(program)                                               \
@@ -75,6 +76,12 @@ const char* invocation = "";
 
 // The FaceSaver text goes to standard output; its files are named so.
 constexpr std::string_view kOutputSuffix = ".fs";
+// What separates a path's folders.
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\:";
+#else
+constexpr const char* kSeparators = "/";
+#endif
 
 // Where advice is written: the kit's report being made.
 struct Out {
@@ -110,24 +117,58 @@ bool plain_name(std::string_view name) {
 }
 #endif
 
-// The program's command for the user to run: for a named file, IMAGE in it
-// becomes the file's name and OUTPUT the name with the output suffix for its
-// extension, both quoted for the shell, so the command pastes as it is; on
-// Windows, in double quotes for cmd and PowerShell, where that keeps the
-// name as it is. Elsewhere it stays as written.
 // The program as a hint runs it: by the path it was run by, quoted, where
 // that holds a '/' (build/grayface, say, not yet installed); else by the
 // name it is found by on PATH.
 std::string program_in_hints() {
   const std::string_view run_as = invocation;
+#ifdef _WIN32
+  // cmd finds a program beside the picture or on PATH by its name.
+  (void)run_as;
+  return lumaro_program_name();
+#else
   if (run_as.find('/') == std::string_view::npos) return lumaro_program_name();
   return quoted(invocation);
+#endif
 }
 
+// A name without its extension, where its last part has one.
+std::string_view stem(std::string_view name) {
+  const size_t slash = name.find_last_of(kSeparators);
+  const size_t dot = name.rfind('.');
+  const bool extension = dot != std::string_view::npos && dot > 0 &&
+                         (slash == std::string_view::npos || dot > slash + 1);
+  return name.substr(0, extension ? dot : name.size());
+}
+
+// A name as a shell takes it pasted: on Windows in double quotes, for cmd
+// and PowerShell; elsewhere quoted for a POSIX shell.
+std::string for_the_shell(const std::string& name) {
+#ifdef _WIN32
+  return "\"" + name + "\"";
+#else
+  return quoted(name);
+#endif
+}
+
+// A graymap to write beside the picture, named after it: NAME.pgm, or
+// NAME-1.pgm and on where a file of that name exists already.
+std::string new_graymap(std::string_view picture) {
+  const std::string base(stem(picture));
+  std::string name = base + ".pgm";
+  struct stat info;
+  for (int n = 1; stat(name.c_str(), &info) == 0; ++n)
+    name = base + "-" + std::to_string(n) + ".pgm";
+  return name;
+}
+
+// The program's command for the user to run: for a named file, IMAGE in it
+// becomes the file's name, OUTPUT that name with the output suffix for its
+// extension, and GRAYMAP a graymap named after it that no file has yet,
+// each as the shell takes it, so the command pastes as it is. Elsewhere
+// they stay as written. PROGRAM is the program as it was run.
 void command(Out& out, std::string_view hint, const char* path_text,
              std::string_view output_from = {}) {
-  constexpr std::string_view kImage = "IMAGE";
-  constexpr std::string_view kOutput = "OUTPUT";
   constexpr std::string_view kProgram = "PROGRAM";
   std::string with_program(hint);
   const size_t program_at = with_program.find(kProgram);
@@ -143,41 +184,41 @@ void command(Out& out, std::string_view hint, const char* path_text,
   // it holds what either expands (% ! $ `) or a quote; such a name, or one a
   // message would escape, leaves the placeholder to be filled in by hand.
   named = named && path.find_first_of("\"%!$`'") == std::string_view::npos && plain_name(path);
-#endif
-  while (named && !text.empty()) {
-    const size_t image = text.find(kImage);
-    const size_t output = text.find(kOutput);
-    const size_t at = std::min(image, output);
-    if (at == std::string_view::npos) break;
-    out << text.substr(0, at);
-    if (at == image) {
-#ifdef _WIN32
-      out << "\"" << path << "\"";
+  // A name that starts with '-' would be read as an option.
+  const std::string image = std::string(path);
 #else
-      // A name that starts with '-' would be read as an option.
-      out.quoted(path[0] == '-' ? ("./" + std::string(path)).c_str() : path_text);
+  const std::string image = path[0] == '-' ? "./" + std::string(path) : std::string(path);
 #endif
-      text.remove_prefix(at + kImage.size());
-    } else {
-      // The name's extension, if its last part has one, gives way to the suffix.
-      const size_t slash = output_from.rfind('/');
-      const size_t dot = output_from.rfind('.');
-      const bool extension = dot != std::string_view::npos && dot > 0 &&
-                             (slash == std::string_view::npos || dot > slash + 1);
-      std::string output_name(output_from.substr(0, extension ? dot : output_from.size()));
-      output_name += kOutputSuffix;
-      out.quoted(output_name.c_str());
-      text.remove_prefix(at + kOutput.size());
+  const std::pair<std::string_view, std::string> placeholders[] = {
+      {"IMAGE", for_the_shell(image)},
+      {"OUTPUT", for_the_shell(std::string(stem(output_from)) + std::string(kOutputSuffix))},
+      {"GRAYMAP", hint.find("GRAYMAP") != std::string_view::npos ? for_the_shell(new_graymap(path))
+                                                                 : std::string()},
+  };
+  while (named && !text.empty()) {
+    size_t at = std::string_view::npos;
+    const std::pair<std::string_view, std::string>* found = nullptr;
+    for (const auto& placeholder : placeholders) {
+      const size_t where = text.find(placeholder.first);
+      if (where < at) {
+        at = where;
+        found = &placeholder;
+      }
     }
+    if (found == nullptr) break;
+    out << text.substr(0, at) << found->second;
+    text.remove_prefix(at + found->first.size());
   }
   out << text;
 }
 
+#ifdef GRAYFACE_PDF_TO_GRAYMAP
 // Whether the refused input starts as a PDF document does.
 bool is_pdf(const lumaro_result& result) {
   const std::string_view start(reinterpret_cast<const char*>(result.start), result.start_size);
   return start.substr(0, 4) == "%PDF";
 }
+#endif
 
 // FaceSaver text given back as input: its first header line, or the one a
 // file is known by.
@@ -259,6 +300,17 @@ int extra_operand(const char* previous, const char* extra, lumaro_append* add, v
   }
   Out out{add, to};
   out << "The FaceSaver text goes to standard output: " << lumaro_program_name() << " ";
+#ifdef _WIN32
+  // In double quotes for cmd and PowerShell, where that keeps both names.
+  const auto plain = [](const char* name) {
+    return std::string_view(name).find_first_of("\"%!$`'") == std::string_view::npos &&
+           plain_name(name);
+  };
+  if (plain(previous) && plain(extra)) {
+    out << for_the_shell(previous) << " > " << for_the_shell(extra) << "\n";
+    return 1;
+  }
+#endif
   out.quoted(previous) << " > ";
   out.quoted(extra) << "\n";
   return 1;

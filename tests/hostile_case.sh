@@ -21,7 +21,13 @@ if [[ "$program" == */* ]]; then
   make_graymap=${make_graymap//"| grayface >"/"| '$program' >"}
 fi
 if [ "$windows" = 1 ]; then
+  # The graymap is named after the picture, never a file's that exists.
+  graymap=hostile/${file%.*}.pgm
+  n=1
+  while [ -e "$graymap" ]; do graymap=hostile/${file%.*}-$n.pgm; n=$((n + 1)); done
   make_graymap=${make_graymap//IMAGE/"\"hostile/$file\""}
+  make_graymap=${make_graymap//GRAYMAP/"\"$graymap\""}
+  make_graymap=${make_graymap//OUTPUT/"\"hostile/${file%.*}.fs\""}
 else
   make_graymap=${make_graymap//IMAGE/"'hostile/$file'"}
   make_graymap=${make_graymap//OUTPUT/"'hostile/${file%.*}.fs'"}
@@ -32,6 +38,6 @@ message=$(cut -f 2 <<<"$row")
 if [ "$bits" = 32 ] && [ -n "$(cut -s -f 3 <<<"$row")" ]; then
   message=$(cut -f 3 <<<"$row")
 fi
-message=${message//'$MAKE_GRAYMAP'/$make_graymap}
+message=${message//'$MAKE_GRAYMAP'/"$make_graymap"}
 exec bash "$(dirname "$0")/run_case.sh" --status 1 --no-stdout \
   --stderr "grayface: 'hostile/$file': $message" -- "$@" "hostile/$file"
