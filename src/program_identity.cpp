@@ -119,17 +119,12 @@ bool plain_name(std::string_view name) {
 
 // The program as a hint runs it: by the path it was run by, quoted, where
 // that holds a '/' (build/grayface, say, not yet installed); else by the
-// name it is found by on PATH.
+// name it is found by on PATH, as cmd always finds it.
 std::string program_in_hints() {
-  const std::string_view run_as = invocation;
-#ifdef _WIN32
-  // cmd finds a program beside the picture or on PATH by its name.
-  (void)run_as;
-  return lumaro_program_name();
-#else
-  if (run_as.find('/') == std::string_view::npos) return lumaro_program_name();
-  return quoted(invocation);
+#ifndef _WIN32
+  if (std::string_view(invocation).find('/') != std::string_view::npos) return quoted(invocation);
 #endif
+  return lumaro_program_name();
 }
 
 // A name without its extension, where its last part has one.
