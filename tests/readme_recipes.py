@@ -139,10 +139,10 @@ def make_photos(work):
     with open(os.path.join(work, "photos", "good.jpg.pgm"), "w") as kept:
         kept.write("P2 1 1 9 5\n")
     os.makedirs(os.path.join(work, "photos", "older"))
+    # good.png shares its output's name with good.jpg, which comes first.
     good = {"photos/sky.jpg": (64, 48), "photos/scan.png": (40, 30),
             "photos/with space.png": (32, 32), "photos/IMG_0001.JPG": (20, 10),
-            "photos/holiday.jpeg": (12, 8), "photos/good.jpg": (16, 16),
-            "photos/good.png": (8, 8)}
+            "photos/holiday.jpeg": (12, 8), "photos/good.jpg": (16, 16)}
     return good, ["photos/broken.jpg", "photos/truncated.jpg"]
 
 
@@ -161,9 +161,11 @@ def photos(script, work, env, data):
     done = run(script, work, env)
     failures = []
     for name, size in good.items():
-        failures += check_face(os.path.join(work, name + ".fs"), size)
+        failures += check_face(os.path.join(work, os.path.splitext(name)[0] + ".fs"), size)
+    if "skipped, photos/good.fs is another photo's: photos/good.png" not in done.stderr:
+        failures.append(f"good.png, whose output good.jpg's is, is not named: {done.stderr}")
     for name in bad:
-        if os.path.exists(os.path.join(work, name + ".fs")):
+        if os.path.exists(os.path.join(work, os.path.splitext(name)[0] + ".fs")):
             failures.append(f"output left behind for {name}")
         if f"not converted: {name}" not in done.stderr:
             failures.append(f"the failing {name} is not named: {done.stderr}")
