@@ -382,7 +382,7 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
     Graymap image_read;
     const ReadStatus status = read_bytes(input, image_read);
     ASSERT_TRUE(status.ok()) << status.error.view();
-    EXPECT_EQ(status.warning.view(), warning);
+    EXPECT_EQ(std::string_view(lumaro::note_text(status.note)), warning);
   }
   // Through a stream whose read buffer the image fills exactly: what follows
   // is read anew before it is looked at.
@@ -391,7 +391,7 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
   Graymap image_read;
   const ReadStatus status = read_through_file(whole + "\n" + image, image_read);
   ASSERT_TRUE(status.ok()) << status.error.view();
-  EXPECT_EQ(status.warning.view(), kAnother);
+  EXPECT_EQ(std::string_view(lumaro::note_text(status.note)), kAnother);
 }
 
 // The tests' trickled memory source gives every byte once, in steps of at

@@ -52,18 +52,6 @@ lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_
   return LUMARO_NOTE_TRAILING_DATA;
 }
 
-const char* note_text(lumaro_note note) {
-  switch (note) {
-    case LUMARO_NOTE_NONE: break;
-    case LUMARO_NOTE_TRAILING_DATA: return "data after the image is ignored";
-    case LUMARO_NOTE_ANOTHER_IMAGE: return "another image follows, and only the first is used";
-    case LUMARO_NOTE_CRLF_HEADER:
-      return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
-             "likely shifted by a byte";
-  }
-  return "";
-}
-
 ReadStatus read(ByteSource& in, Graymap& image, const Limits& limits) {
   ReadStatus status;
   Header header;
@@ -77,12 +65,23 @@ ReadStatus read(ByteSource& in, Graymap& image, const Limits& limits) {
   const int first_raster_byte = in.available() > 0 ? in.data()[0] : has_samples ? in.peek() : kEnd;
   if (read_raster(in, header, image.samples, status)) {
     status.note = what_follows(in, header, first_raster_byte);
-    status.warning.assign(note_text(status.note));
   }
   return status;
 }
 
 }  // namespace
+
+const char* note_text(lumaro_note note) {
+  switch (note) {
+    case LUMARO_NOTE_NONE: break;
+    case LUMARO_NOTE_TRAILING_DATA: return "data after the image is ignored";
+    case LUMARO_NOTE_ANOTHER_IMAGE: return "another image follows, and only the first is used";
+    case LUMARO_NOTE_CRLF_HEADER:
+      return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
+             "likely shifted by a byte";
+  }
+  return "";
+}
 
 ReadStatus read_graymap(ByteSource& in, Graymap& image, const Limits& limits) {
   ReadStatus status;

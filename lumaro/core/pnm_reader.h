@@ -28,6 +28,9 @@ struct Graymap {
 // input leaves the image empty: no shape, no samples.
 ReadStatus read_graymap(ByteSource& in, Graymap& image, const Limits& limits = Limits());
 
+// A note as its reader reads it; "" for LUMARO_NOTE_NONE.
+const char* note_text(lumaro_note note);
+
 }  // namespace lumaro
 
 #endif

@@ -11,6 +11,7 @@
 #include "byte_source.h"
 #include "lumaro.h"
 #include "pnm_reader.h"
+#include "pnm_text.h"
 
 namespace lumaro {
 
@@ -46,7 +47,7 @@ void set_result(lumaro_result* result, const ReadStatus& status, bool left_after
   result->status = status.code;
   copy_text(result->message, status.error.view());
   result->note = status.note;
-  copy_text(result->note_text, status.note == LUMARO_NOTE_NONE ? "" : status.warning.view());
+  copy_text(result->note_text, note_text(status.note));
   result->compression = status.compression;
   std::memcpy(result->start, status.start, sizeof result->start);
   result->start_size = status.start_size;
@@ -80,8 +81,7 @@ lumaro_status read_into(ByteSource& in, const lumaro_limits* limits, lumaro_imag
     *image = hand_over(read);
     if (*image == nullptr) {
       status = ReadStatus{};
-      status.code = LUMARO_ENOMEM;
-      status.error.assign("out of memory");
+      refuse(status, LUMARO_ENOMEM, "out of memory");
     } else if (give_back) {
       left = in.give_back();
     }
@@ -93,8 +93,7 @@ lumaro_status read_into(ByteSource& in, const lumaro_limits* limits, lumaro_imag
 // A call without somewhere to put the image is refused before any reading.
 lumaro_status refuse_call(lumaro_result* result) {
   ReadStatus status;
-  status.code = LUMARO_EINVAL;
-  status.error.assign(lumaro_status_text(LUMARO_EINVAL));
+  refuse(status, LUMARO_EINVAL, lumaro_status_text(LUMARO_EINVAL));
   set_result(result, status, false);
   return LUMARO_EINVAL;
 }

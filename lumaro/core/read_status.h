@@ -59,7 +59,6 @@ struct ReadStatus {
   uint8_t start[LUMARO_START_SIZE] = {};
   size_t start_size = 0;
   lumaro_note note = LUMARO_NOTE_NONE;  // of an image read: what may be wrong with it
-  Message warning;                      // and its text
   bool ok() const { return code == LUMARO_OK; }
 };
 
