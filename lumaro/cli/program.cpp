@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "quoting.h"
+#include "reports.h"
 
 namespace lumaro {
 
@@ -18,16 +18,6 @@ const lumaro_advice* registered_advice = &kNoAdvice;
 // The name as shown: quoted, a name of kMaxProgramName bytes may take 4
 // bytes ($'\ooo') and its quotes for each.
 char shown_name[8 * kMaxProgramName + 8];  // empty until pgm_init sees argv[0]
-
-// Quoted text into shown_name.
-struct NameAppender final : Appender {
-  size_t size = 0;
-  void append(std::string_view text) override {
-    const size_t n = std::min(text.size(), sizeof shown_name - 1 - size);
-    std::memcpy(shown_name + size, text.data(), n);
-    size += n;
-  }
-};
 
 }  // namespace
 
@@ -62,16 +52,15 @@ void set_program_name(const char* argv0) {
   if (length > 4 && _stricmp(base + length - 4, ".exe") == 0) length -= 4;
 #endif
   const std::string_view name(base, std::min(length, kMaxProgramName));
-  NameAppender shown;
-  quote(name, terminal_charset(name), shown);
-  // A name with nothing to escape shows without its quotes, as names of
-  // programs do.
-  const std::string_view quoted(shown_name, shown.size);
-  if (quoted.size() == name.size() + 2 && quoted.substr(1, name.size()) == name) {
-    std::memmove(shown_name, name.data(), name.size());
-    shown.size = name.size();
-  }
-  shown_name[shown.size] = '\0';
+  // Quoted as reports quote names; one with nothing to escape shows without
+  // its quotes, as names of programs do.
+  Report quoted(false);
+  quoted.quoted(name);
+  std::string_view shown = quoted.view();
+  if (shown.size() == name.size() + 2 && shown.substr(1, name.size()) == name) shown = name;
+  const size_t size = std::min(shown.size(), sizeof shown_name - 1);
+  std::memcpy(shown_name, shown.data(), size);
+  shown_name[size] = '\0';
 }
 
 }  // namespace lumaro
