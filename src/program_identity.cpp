@@ -182,7 +182,7 @@ void command(Out& out, std::string_view hint, const char* path_text,
   // A name that starts with '-' would be read as an option.
   const std::string image = std::string(path);
 #else
-  const std::string image = path[0] == '-' ? "./" + std::string(path) : std::string(path);
+  const std::string image = path.substr(0, 1) == "-" ? "./" + std::string(path) : std::string(path);
 #endif
   const std::pair<std::string_view, std::string> placeholders[] = {
       {"IMAGE", for_the_shell(image)},
