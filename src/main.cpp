@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "facesaver_conversion.h"
+#include "hints.h"
 #include "lumaro.h"
 #include "program_identity.h"
 #include "runtime_startup.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hints.h"
 #include "lumaro.h"
 #include "program_identity.h"
 #include "quoting.h"
