@@ -13,17 +13,26 @@
 // camera says (-auto-orient), transparent areas white. In a hint, IMAGE
 // becomes the file's own name and OUTPUT its output's name, quoted, and
 // PROGRAM the program as it was run.
+//
+// A damaged picture must make the command fail, not write a half-gray face:
+// ImageMagick only warns of a truncated JPEG, and -regard-warnings makes it
+// fail, but only after it has written the picture, where no POSIX shell sees
+// a failure before the end of a pipe. So identify reads the picture first,
+// and a failure on the way leaves no output file behind.
 // On Windows, ImageMagick 7 is magick (convert is the system's disk tool),
-// and a file rather than a pipe keeps PowerShell from changing the bytes.
+// and a file rather than a pipe keeps PowerShell from changing the bytes:
+// there the failed step stops the next.
 #ifdef _WIN32
-#define GRAYFACE_MAKE_GRAYMAP_BY(program)                                              \
-  "magick IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
-  "-colorspace Gray -depth 8 GRAYMAP && " program " GRAYMAP > OUTPUT"
+#define GRAYFACE_MAKE_GRAYMAP_BY(program)                                      \
+  "magick -regard-warnings IMAGE -delete 1--1 -auto-orient -background white " \
+  "-alpha remove -alpha off -colorspace Gray -depth 8 GRAYMAP && " program " GRAYMAP > OUTPUT"
 #define GRAYFACE_MANUAL "grayface.html beside grayface.exe"
 #else
-#define GRAYFACE_MAKE_GRAYMAP_BY(program)                                               \
-  "convert IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off " \
-  "-colorspace Gray -depth 8 pgm:- | " program " > OUTPUT"
+#define GRAYFACE_OR_NO_OUTPUT " || { rm -f OUTPUT; false; }"
+#define GRAYFACE_MAKE_GRAYMAP_BY(program)                                                   \
+  "identify -regard-warnings IMAGE > /dev/null && convert IMAGE -delete 1--1 -auto-orient " \
+  "-background white -alpha remove -alpha off -colorspace Gray -depth 8 pgm:- | " program   \
+  " > OUTPUT" GRAYFACE_OR_NO_OUTPUT
 #define GRAYFACE_MANUAL "grayface(1)"
 #endif
 #define GRAYFACE_MAKE_GRAYMAP GRAYFACE_MAKE_GRAYMAP_BY("PROGRAM")
@@ -31,7 +40,12 @@
 // A PDF, a scanner's say: Debian's ImageMagick refuses PDF by its security
 // policy, so its first page is made a graymap by poppler's pdftoppm, gray,
 // 8 bits, at 150 dots an inch.
-#define GRAYFACE_PDF_TO_GRAYMAP "pdftoppm -gray -r 150 -f 1 -l 1 IMAGE | PROGRAM > OUTPUT"
+#define GRAYFACE_PDF_TO_GRAYMAP \
+  "pdftoppm -gray -r 150 -f 1 -l 1 IMAGE | PROGRAM > OUTPUT" GRAYFACE_OR_NO_OUTPUT
+// Compressed data, unpacked on the fly by its own tool (COMPRESSOR).
+#define GRAYFACE_UNPACK "COMPRESSOR -dc IMAGE | PROGRAM > OUTPUT" GRAYFACE_OR_NO_OUTPUT
+#else
+#define GRAYFACE_UNPACK "COMPRESSOR -dc IMAGE | PROGRAM > OUTPUT"
 #endif
 
 #endif

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -82,13 +83,44 @@ std::string_view stem(std::string_view name) {
   return name.substr(0, extension ? dot : name.size());
 }
 
+#ifndef _WIN32
+// A name as printf writes it, for a name that single quotes cannot hold in
+// every shell: the kit writes a tab or a byte outside the terminal's
+// character set as $'\t' or $'\351', which bash and zsh take but sh (dash)
+// does not. Every POSIX printf takes octal escapes in its format, so bytes
+// outside printable ASCII are written so, and the format's own specials
+// (\ and %) doubled. A name never starts with '-' here (command() gives it
+// as ./-name). Command substitution drops a name's final line ends, so such
+// a name is never written this way either.
+std::string printed_by_printf(std::string_view name) {
+  std::string format;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'') {
+      format += "'\\''";
+    } else if (c == '\\' || c == '%') {
+      format += {c, c};
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      format += c;
+    } else {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
+      format += octal;
+    }
+  }
+  return "\"$(printf '" + format + "')\"";
+}
+#endif
+
 // A name as a shell takes it pasted: on Windows in double quotes, for cmd
-// and PowerShell; elsewhere quoted for a POSIX shell.
+// and PowerShell; elsewhere quoted for any POSIX shell (sh, bash, zsh).
 std::string for_the_shell(const std::string& name) {
 #ifdef _WIN32
   return "\"" + name + "\"";
 #else
-  return quoted(name);
+  std::string shown = quoted(name);
+  if (shown.find("$'") != std::string::npos) return printed_by_printf(name);
+  return shown;
 #endif
 }
 
@@ -125,14 +157,24 @@ void command(Out& out, std::string_view hint, const char* path_text,
   // it holds what either expands (% ! $ `) or a quote; such a name, or one a
   // message would escape, leaves the placeholder to be filled in by hand.
   named = named && path.find_first_of("\"%!$`'") == std::string_view::npos && plain_name(path);
-  // A name that starts with '-' would be read as an option.
-  const std::string image = std::string(path);
 #else
-  const std::string image = path.substr(0, 1) == "-" ? "./" + std::string(path) : std::string(path);
+  // No pasted command keeps a name's final line end (printed_by_printf):
+  // such a name is left for the user to fill in, and the hint says why.
+  const bool pastes = path.empty() || path.back() != '\n';
+  named = named && pastes;
 #endif
+  // A name that starts with '-' would be read as an option, by rm too.
+  const auto not_an_option = [](std::string name) {
+#ifndef _WIN32
+    if (name.substr(0, 1) == "-") name.insert(0, "./");
+#endif
+    return name;
+  };
+  const std::string image = not_an_option(std::string(path));
   const std::pair<std::string_view, std::string> placeholders[] = {
       {"IMAGE", for_the_shell(image)},
-      {"OUTPUT", for_the_shell(std::string(stem(output_from)) + std::string(kOutputSuffix))},
+      {"OUTPUT",
+       for_the_shell(not_an_option(std::string(stem(output_from)) + std::string(kOutputSuffix)))},
       {"GRAYMAP", hint.find("GRAYMAP") != std::string_view::npos ? for_the_shell(new_graymap(path))
                                                                  : std::string()},
   };
@@ -151,6 +193,10 @@ void command(Out& out, std::string_view hint, const char* path_text,
     text.remove_prefix(at + found->first.size());
   }
   out << text;
+#ifndef _WIN32
+  if (!pastes)
+    out << " (the file's name, which ends in a line end, goes in place of IMAGE by hand)";
+#endif
 }
 
 #ifdef GRAYFACE_PDF_TO_GRAYMAP
@@ -210,7 +256,9 @@ void refusal(const lumaro_result* result, const char* given, lumaro_append* add,
       // extension: face.pgm.gz gives face.fs.
       const std::string_view name = path;
       const size_t dot = name.rfind('.');
-      const std::string hint = std::string(result->compression) + " -dc IMAGE | PROGRAM > OUTPUT";
+      constexpr std::string_view kCompressor = "COMPRESSOR";
+      std::string hint = GRAYFACE_UNPACK;
+      hint.replace(hint.find(kCompressor), kCompressor.size(), result->compression);
       command(out << ": unpack it on the fly, e.g. ", hint, path,
               name.substr(0, dot != std::string_view::npos && dot > 0 ? dot : name.size()));
       return;

@@ -72,7 +72,7 @@ cp "$example" example.pgm
   complain "grayface.exe has no version resource of $version"
 "$@" grayface.exe --help </dev/null >help.txt 2>&1
 grep -q 'grayface\.html' help.txt || complain "--help does not point to grayface.html"
-grep -q 'magick IMAGE -delete 1--1 -auto-orient' help.txt || complain "--help does not suggest magick"
+grep -q 'magick -regard-warnings IMAGE -delete 1--1 -auto-orient' help.txt || complain "--help does not suggest magick"
 "$@" grayface.exe example.pgm </dev/null >example.fs 2>err.txt ||
   complain "the unpacked program failed on the example: $(cat err.txt)"
 cmp "$expected" example.fs >&2 || complain "the unpacked program's text differs from $expected"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Every hint the program gives for a picture it refuses must work as given:
-# the command is taken from the program's own message and run as it stands,
-# in a shell with pipefail, where it makes the graymap and converts it into
-# the output file it names. The pictures are a 16-bit gray PNG, a 16-bit
+# the command is taken from the program's own message and run as it stands
+# by sh (dash where Debian has it, with no pipefail), where it makes the
+# graymap and converts it into the output file it names. The pictures are a 16-bit gray PNG, a 16-bit
 # color TIFF and a 16-bit PGM, and what photographs bring: a JPEG whose EXIF
 # orientation says it is turned (it must come out upright), a transparent
 # PNG (white), an animated GIF (its first frame, and no SIGPIPE). Needs
 # ImageMagick's convert (skipped, status 77, without it); the JPEG needs
-# Pillow.
+# Pillow. A truncated JPEG's hint must fail and leave no output; names that
+# need more than single quotes (a tab, a byte the C locale does not show)
+# must paste into sh in the C locale.
 #
 # usage: hints_work.sh PROGRAM
 set -u
@@ -66,7 +68,7 @@ for picture in $pictures; do
     continue
   fi
   output=${picture%.*}.fs
-  if ! bash -c "set -o pipefail; $hint" 2>errors; then
+  if ! sh -c "$hint" 2>errors; then
     echo "FAIL: $picture: '$hint' failed (status $?): $(cat errors)"
     failed=1
   elif ! grep -qx "$(expect "$picture")" "$output"; then
@@ -86,6 +88,36 @@ for picture in $pictures; do
   fi
 done
 
+# A damaged picture: ImageMagick only warns of a JPEG cut short, and the
+# hint must fail all the same, with no output left behind.
+convert -size 200x200 plasma:fractal whole.jpg && head -c 3000 whole.jpg >cut.jpg ||
+  { echo "FAIL: cannot make cut.jpg"; exit 1; }
+grayface cut.jpg >/dev/null 2>message
+hint=$(tail -n 1 message | sed -n 's/.*e\.g\. //p')
+if sh -c "$hint" 2>errors; then
+  echo "FAIL: cut.jpg: '$hint' succeeded on a truncated JPEG"
+  failed=1
+elif [ -e cut.fs ]; then
+  echo "FAIL: cut.jpg: '$hint' left cut.fs behind"
+  failed=1
+else
+  echo "ok: cut.jpg fails: $hint"
+fi
+
+# Names the kit quotes with $'...', which sh does not take, in the C locale.
+for name in "tab$(printf '\t')here.png" "$(printf 'caf\351')'s 100%.png" "back\\tick$(printf '\t').png"; do
+  cp gray16.png "$name"
+  LC_ALL=C grayface "$name" >/dev/null 2>message
+  hint=$(tail -n 1 message | sed -n 's/.*e\.g\. //p')
+  output=${name%.*}.fs
+  if ! LC_ALL=C sh -c "$hint" 2>errors || ! grep -qx "PicData: 40 30 8" "$output"; then
+    echo "FAIL: '$hint' failed in sh: $(cat errors)"
+    failed=1
+  else
+    echo "ok: in sh: $hint"
+  fi
+done
+
 # Run by a path, as after the quick start's build, the program is not on
 # PATH: the hint names it by that path, and works pasted where PATH has no
 # grayface.
@@ -93,10 +125,10 @@ mkdir built && cp "$program" built/grayface
 rm -f gray16.fs
 PATH=${PATH#"$work/bin:"} built/grayface gray16.png >/dev/null 2>message
 hint=$(tail -n 1 message | sed -n 's/.*e\.g\. //p')
-if [[ "$hint" != *"| 'built/grayface' > 'gray16.fs'" ]]; then
+if [[ "$hint" != *"| 'built/grayface' > 'gray16.fs' || { rm -f 'gray16.fs'; false; }" ]]; then
   echo "FAIL: run as built/grayface, the hint is: $hint"
   failed=1
-elif ! PATH=${PATH#"$work/bin:"} bash -c "set -o pipefail; $hint" 2>errors ||
+elif ! PATH=${PATH#"$work/bin:"} sh -c "$hint" 2>errors ||
      ! grep -qx "PicData: 40 30 8" gray16.fs; then
   echo "FAIL: run as built/grayface, '$hint' failed: $(cat errors)"
   failed=1

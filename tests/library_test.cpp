@@ -138,10 +138,11 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   };
   // The program's command, with the file's own name and its output's.
   const auto command = [](const std::string& name, const std::string& stem) {
-    return "convert '[^']*" + name +
+    const std::string output = "'[^']*" + stem + ".fs'";
+    return "identify -regard-warnings '[^']*" + name + "' > /dev/null && convert '[^']*" + name +
            "' -delete 1--1 -auto-orient -background white -alpha remove -alpha off -colorspace "
-           "Gray -depth 8 pgm:- \\| grayface > '[^']*" +
-           stem + ".fs'";
+           "Gray -depth 8 pgm:- \\| grayface > " +
+           output + " \\|\\| \\{ rm -f " + output + "; false; \\}";
   };
   EXPECT_EXIT(read(png, true), testing::ExitedWithCode(1),
               "^grayface: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert "
@@ -156,7 +157,7 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   EXPECT_EXIT(read(gz, true), testing::ExitedWithCode(1),
               "^grayface: '([^']*rose.pgm.gz)': gzip-compressed data, not a PBM, PGM or PAM "
               "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface > "
-              "'[^']*rose.fs'\n$");
+              "'[^']*rose.fs' \\|\\| \\{ rm -f '[^']*rose.fs'; false; \\}\n$");
   // Also a name whose quoted form starts with an escape, not a quote.
   file("'rose.gz", "\x1f\x8b\x08");
   EXPECT_EXIT(
@@ -164,7 +165,8 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
         read("'rose.gz", true);
       },
-      testing::ExitedWithCode(1), "e.g. gzip -dc \\\\''rose.gz' \\| grayface > \\\\''rose.fs'\n$");
+      testing::ExitedWithCode(1),
+      "e.g. gzip -dc \\\\''rose.gz' \\| grayface > \\\\''rose.fs' \\|\\| \\{ rm -f \\\\''rose.fs'");
   // Bytes of no kind known: the command all the same, in case it is a picture.
   const std::string text = file("notes.txt", "hello");
   EXPECT_EXIT(read(text, true), testing::ExitedWithCode(1),
@@ -172,17 +174,20 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
               "picture, convert it to PGM first, e.g. " +
                   command("notes.txt", "notes") + "\n$");
-  // A name that starts with '-' is given as ./-name, never read as an option.
+  // A name that starts with '-' is given as ./-name, never read as an option,
+  // and so is its output's, which rm is given too.
   file("-rose.png", "\x89PNG\r\n\x1a\n");
   EXPECT_EXIT(
       {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
         read("-rose.png", true);
       },
-      testing::ExitedWithCode(1), "e.g. convert './-rose.png' -delete");
+      testing::ExitedWithCode(1),
+      "e.g. identify -regard-warnings './-rose.png' > /dev/null && convert './-rose.png' -delete.* "
+      "> './-rose.fs' \\|\\| \\{ rm -f './-rose.fs'; false; \\}\n$");
   // A name whose only dot starts it has no extension: the suffix is added.
   const std::string hidden = file(".rose", "\x89PNG\r\n\x1a\n");
-  EXPECT_EXIT(read(hidden, true), testing::ExitedWithCode(1), "> '[^']*/\\.rose\\.fs'\n$");
+  EXPECT_EXIT(read(hidden, true), testing::ExitedWithCode(1), "> '[^']*/\\.rose\\.fs' \\|\\|");
   // Without the program's advice, the reader's words alone.
   EXPECT_EXIT(read(png, false), testing::ExitedWithCode(1),
               "^lumaro: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap\n$");
