@@ -46,52 +46,83 @@ def run(script, work, env):
 
 
 def graymap_folder(work, data):
-    """faces/: graymaps with their expected text, and files that fail."""
+    """faces/: graymaps with their expected text, files that fail, and pairs
+    of inputs whose outputs would have one name."""
+    def fixture(stem):
+        return next(os.path.join(data, stem + form) for form in (".pgm", ".pbm", ".pam")
+                    if os.path.exists(os.path.join(data, stem + form)))
     good = {"faces/a.pgm": "maxval5", "faces/with space.pgm": "maxval2",
             "faces/deeper/c.pgm": "comments", "faces/SHOUTED.PGM": "maxval15",
-            "faces/bits.pbm": "bitmap-raw", "faces/gray.pam": "gray"}
+            "faces/bits.pbm": "bitmap-raw", "faces/gray.pam": "gray",
+            "faces/f.pgm": "maxval5", "faces/f.pam": "gray",
+            "faces/g.pgm": "maxval100", "faces/h.pbm": "bitmap-plain", "faces/h.PGM": "maxval15"}
     bad = {"faces/cut.pgm": os.path.join(data, "truncated.pgm"),
-           "faces/deeper/photo.pgm": os.path.join(data, "hostile", "png-image.png")}
+           "faces/deeper/photo.pgm": os.path.join(data, "hostile", "png-image.png"),
+           "faces/g.PAM": os.path.join(data, "truncated.pgm")}
+    pairs = [("faces/f.pgm", "faces/f.pam"), ("faces/g.pgm", "faces/g.PAM"),
+             ("faces/h.pbm", "faces/h.PGM")]
     os.makedirs(os.path.join(work, "faces", "deeper"))
     for name, stem in good.items():
-        source = next(os.path.join(data, stem + form) for form in (".pgm", ".pbm", ".pam")
-                      if os.path.exists(os.path.join(data, stem + form)))
-        shutil.copy(source, os.path.join(work, name))
+        shutil.copy(fixture(stem), os.path.join(work, name))
     for name, source in bad.items():
         shutil.copy(source, os.path.join(work, name))
-    return {name: os.path.join(data, stem + ".fs") for name, stem in good.items()}, list(bad)
+    return {name: os.path.join(data, stem + ".fs") for name, stem in good.items()}, list(bad), pairs
 
 
-def check_outputs(work, good, bad):
+def check_outputs(work, good, bad, pairs, stderr):
+    """Each output is one input's whole conversion; of two inputs with one
+    output, whichever comes first is converted and the other named."""
     failures = []
+    paired = {name for pair in pairs for name in pair}
+    output = lambda name: os.path.join(work, os.path.splitext(name)[0] + ".fs")
     for name, expected in good.items():
-        out = os.path.join(work, os.path.splitext(name)[0] + ".fs")
-        if not os.path.exists(out):
+        if name in paired:
+            continue
+        if not os.path.exists(output(name)):
             failures.append(f"no output for {name}")
-        elif open(out, "rb").read() != open(expected, "rb").read():
-            failures.append(f"{out} differs from {expected}")
+        elif open(output(name), "rb").read() != open(expected, "rb").read():
+            failures.append(f"{output(name)} differs from {expected}")
     for name in bad:
-        if os.path.exists(os.path.join(work, os.path.splitext(name)[0] + ".fs")):
+        if name not in paired and os.path.exists(output(name)):
             failures.append(f"output left behind for the failing {name}")
+        if name not in stderr:
+            failures.append(f"no message names the failing {name}: {stderr}")
+    for pair in pairs:
+        out = os.path.splitext(pair[0])[0] + ".fs"
+        named = [name for name in pair if f"skipped, {out} is " in stderr and
+                 f"'s: {name}\n" in stderr]
+        if len(named) != 1:
+            failures.append(f"not one of {pair} is named as skipped: {stderr}")
+            continue
+        first = pair[1 - pair.index(named[0])]
+        if f"skipped, {out} is {first}'s: {named[0]}" not in stderr:
+            failures.append(f"{named[0]}'s message does not name {first}: {stderr}")
+        if first in bad:
+            if os.path.exists(output(first)):
+                failures.append(f"output left behind for the failing {first}")
+        elif not os.path.exists(output(first)):
+            failures.append(f"no output for {first}")
+        elif open(output(first), "rb").read() != open(good[first], "rb").read():
+            failures.append(f"{out} is not {first}'s conversion")
     return failures
 
 
 def find_xargs(script, work, env, data):
-    good, bad = graymap_folder(work, data)
-    done = run(script, work, env)
-    failures = check_outputs(work, good, bad)
-    if done.returncode != 123:
-        failures.append(f"exit status {done.returncode}, expected 123 (some files failed)")
-    for name in bad:
-        if name not in done.stderr:
-            failures.append(f"no message names {name}: {done.stderr}")
+    good, bad, pairs = graymap_folder(work, data)
+    failures = []
+    # Run again over the outputs of the run before, as a user would.
+    for _ in range(3):
+        done = run(script, work, env)
+        failures += check_outputs(work, good, bad, pairs, done.stderr)
+        if done.returncode != 123:
+            failures.append(f"exit status {done.returncode}, expected 123 (some files failed)")
     return failures
 
 
 def parallel_hosts(script, work, env, data):
     if shutil.which("parallel") is None:
         return "GNU parallel is missing (package parallel)"
-    good, bad = graymap_folder(work, data)
+    good, bad, pairs = graymap_folder(work, data)
     # The hosts have grayface and what a job's shell needs, but not GNU
     # parallel, which a host need not have.
     host_bin = os.path.join(work, "host-bin")
@@ -103,12 +134,22 @@ def parallel_hosts(script, work, env, data):
     # parallel's notice about citing it is not part of the recipe's output.
     os.makedirs(os.path.join(env["HOME"], ".parallel"), exist_ok=True)
     open(os.path.join(env["HOME"], ".parallel", "will-cite"), "w").close()
-    done = run(script, work, env)
-    failures = check_outputs(work, good, bad)
-    if done.returncode != len(bad):
-        failures.append(f"exit status {done.returncode}, expected {len(bad)}: {done.stderr}")
-    if "parallel: Warning" in done.stderr:  # e.g. a host's processor count unknown
-        failures.append(f"parallel warns: {done.stderr}")
+    # Enough files for several jobs of 32, to reach the stand-in hosts.
+    os.makedirs(os.path.join(work, "faces", "many"))
+    for n in range(160):
+        name = f"faces/many/{n}.pgm"
+        shutil.copy(os.path.join(data, "maxval5.pgm"), os.path.join(work, name))
+        good[name] = os.path.join(data, "maxval5.fs")
+    failures = []
+    for _ in range(3):
+        done = run(script, work, env)
+        failures += check_outputs(work, good, bad, pairs, done.stderr)
+        # A job of 32 files fails where any of its files does: at least one
+        # job, at most one for each failed or skipped file.
+        if not 1 <= done.returncode <= len(bad) + len(pairs):
+            failures.append(f"exit status {done.returncode}: {done.stderr}")
+        if "parallel: Warning" in done.stderr:  # e.g. a host's processor count unknown
+            failures.append(f"parallel warns: {done.stderr}")
     log = open(os.path.join(work, "convert.log")).read()
     hosts = {line.split("\t")[1] for line in log.splitlines()[1:]}
     if not hosts & {"host1", "host2"}:

@@ -8,7 +8,7 @@
 # usage: standin_ssh.sh [ssh options] HOST [--] COMMAND...
 while [ $# -gt 0 ]; do
   case $1 in
-    -l | -p | -o | -i | -F) shift 2 ;;
+    -l | -p | -o | -i | -F | -S) shift 2 ;;
     -*) shift ;;
     *) break ;;
   esac
