@@ -6,7 +6,7 @@ and bad files, and checks what it leaves behind.
 usage: readme_recipes.py RECIPE README DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-README: find-xargs, parallel-hosts, photos or pillow; or quick-start, whose
+README: find-xargs, parallel-hosts, photos, pillow or checksum; or quick-start, whose
 conversion of the example must print the block that follows
 "<!-- output: quick-start -->". DATA is the tests'
 fixture folder; PROGRAM the built grayface, which the recipe finds on PATH.
@@ -301,6 +301,44 @@ floats.save("float.tif")
     return failures
 
 
+def checksum(script, work, env, data):
+    """The release's folder, as downloaded: one of its files and SHA256SUMS,
+    which lists the others too. Checked by coreutils' sha256sum and, where
+    it is installed, busybox's."""
+    os.chdir(work)
+    names = ["grayface-1.1.0.tar.gz", "grayface_1.1.0_amd64.deb",
+             "grayface-1.1.0-linux-x86_64.tar.gz", "grayface-1.1.0-win64.zip"]
+    for name in names:
+        with open(name, "wb") as f:
+            f.write(name.encode() * 100)
+    sums = subprocess.run(["sha256sum"] + names, capture_output=True, text=True, check=True)
+    open("SHA256SUMS", "w").write(sums.stdout)
+    for name in names:
+        if "linux-x86_64" not in name:
+            os.remove(name)
+    tools = ["coreutils"]
+    busybox = shutil.which("busybox")
+    if busybox:
+        tools.append("busybox")
+    failures = []
+    for tool in tools:
+        if tool == "busybox":
+            os.symlink(busybox, os.path.join(work, "bin", "sha256sum"))
+        done = run(script, work, env)
+        if done.returncode != 0 or "grayface-1.1.0-linux-x86_64.tar.gz: OK" not in done.stdout:
+            failures.append(f"{tool}: status {done.returncode}: {done.stdout}{done.stderr}")
+        # A damaged download fails.
+        with open("grayface-1.1.0-linux-x86_64.tar.gz", "ab") as f:
+            f.write(b"x")
+        if run(script, work, env).returncode == 0:
+            failures.append(f"{tool}: a damaged file passes")
+        with open("grayface-1.1.0-linux-x86_64.tar.gz", "wb") as f:
+            f.write(b"grayface-1.1.0-linux-x86_64.tar.gz" * 100)
+    if not busybox and not failures:
+        return "busybox is missing (package busybox): checked with coreutils only"
+    return failures
+
+
 def quick_start(script, work, env, data):
     # The conversion after the build: the program as the build leaves it.
     command = script.splitlines()[0].split("&& ", 1)[1]
@@ -324,7 +362,8 @@ def main():
         env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
                    HOME=home)
         check = {"find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
-                 "photos": photos, "pillow": pillow, "quick-start": quick_start}[name]
+                 "photos": photos, "pillow": pillow, "quick-start": quick_start,
+                 "checksum": checksum}[name]
         failures = check(script, work, env, data)
     if isinstance(failures, str):
         return skip(failures)
