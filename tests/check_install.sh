@@ -17,3 +17,8 @@ expected=$(printf '%s\n' bin/grayface share/doc/grayface/LICENSE share/doc/grayf
 [ "$got" = "$expected" ] || { printf 'installed:\n%s\n' "$got" >&2; exit 1; }
 gzip -dc "$work/prefix/share/doc/grayface/NEWS.md.gz" | grep -q '^# What changed in grayface$' ||
   { echo "NEWS.md.gz is not NEWS.md" >&2; exit 1; }
+# The manual names where the license is, under the prefix the build was
+# configured with.
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+gzip -dc "$work/prefix/share/man/man1/grayface.1.gz" | grep -qF "$prefix/share/doc/grayface/" ||
+  { echo "the manual does not name $prefix/share/doc/grayface/" >&2; exit 1; }
