@@ -228,6 +228,8 @@ def photos(script, work, env, data):
     empty = run(script, work, env)
     if "no photos in photos/" not in empty.stderr:
         failures.append(f"an empty folder is not reported: {empty.stderr!r}")
+    if "photos/*" in empty.stderr:
+        failures.append(f"an empty folder's pattern is named as a file: {empty.stderr!r}")
     # A folder whose photos all convert: status 0.
     subprocess.run("convert -size 4x4 xc:gray photos/one.png", shell=True, cwd=work, check=True)
     fine = run(script, work, env)
