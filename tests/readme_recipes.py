@@ -6,7 +6,8 @@ and bad files, and checks what it leaves behind.
 usage: readme_recipes.py RECIPE README DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-README: find-xargs, parallel-hosts, photos, pillow or checksum; or quick-start, whose
+README: find-xargs, parallel-hosts, parallel-send, photos, pillow or checksum;
+or quick-start, whose
 conversion of the example must print the block that follows
 "<!-- output: quick-start -->". DATA is the tests'
 fixture folder; PROGRAM the built grayface, which the recipe finds on PATH.
@@ -154,6 +155,41 @@ def parallel_hosts(script, work, env, data):
     hosts = {line.split("\t")[1] for line in log.splitlines()[1:]}
     if not hosts & {"host1", "host2"}:
         failures.append(f"no job ran on a stand-in host: {sorted(hosts)}")
+    return failures
+
+
+def parallel_send(script, work, env, data):
+    """Stand-in hosts that share no folder and have nothing of grayface:
+    the program, each file and its output travel with the jobs."""
+    if shutil.which("parallel") is None:
+        return "GNU parallel is missing (package parallel)"
+    if shutil.which("rsync") is None:
+        return "rsync is missing (package rsync)"
+    good, bad, pairs = graymap_folder(work, data)
+    shutil.copy(os.path.realpath(shutil.which("grayface", path=env["PATH"])),
+                os.path.join(work, "grayface"))
+    host_bin = os.path.join(work, "host-bin")
+    os.makedirs(host_bin)
+    for tool in ["sh", "bash", "perl", "rm", "cat", "mkdir", "env", "rsync"]:
+        os.symlink(shutil.which(tool, path=env["PATH"]), os.path.join(host_bin, tool))
+    homes = os.path.join(work, "homes")
+    env = dict(env, PARALLEL_SSH=os.path.join(HERE, "standin_ssh.sh"), STANDIN_HOMES=homes,
+               STANDIN_PATH=host_bin)
+    os.makedirs(os.path.join(env["HOME"], ".parallel"), exist_ok=True)
+    open(os.path.join(env["HOME"], ".parallel", "will-cite"), "w").close()
+    failures = []
+    for _ in range(3):
+        done = run(script, work, env)
+        failures += check_outputs(work, good, bad, pairs, done.stderr)
+        # One job a file: each failed or skipped file fails its job.
+        if done.returncode != len(bad) + len(pairs):
+            failures.append(f"exit status {done.returncode}: {done.stderr}")
+    left = [os.path.join(root, name) for root, _, names in os.walk(homes) for name in names]
+    if left:
+        failures.append(f"left on the hosts: {left}")
+    log = open(os.path.join(work, "convert.log")).read()
+    if {line.split("\t")[1] for line in log.splitlines()[1:]} != {"host1", "host2"}:
+        failures.append(f"the jobs did not run on both hosts: {log}")
     return failures
 
 
@@ -365,7 +401,7 @@ def main():
                    HOME=home)
         check = {"find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
                  "photos": photos, "pillow": pillow, "quick-start": quick_start,
-                 "checksum": checksum}[name]
+                 "checksum": checksum, "parallel-send": parallel_send}[name]
         failures = check(script, work, env, data)
     if isinstance(failures, str):
         return skip(failures)
