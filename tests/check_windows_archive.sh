@@ -37,7 +37,7 @@ grep -q '<title>GRAYFACE(1)</title>' "$manual" || complain "grayface.html is not
 # beside the program; nothing of find, xargs, SIGPIPE, the shell's quoting,
 # locales or Debian's paths.
 text=$(sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g' "$manual")
-for phrase in 'magick IMAGE' 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
+for phrase in 'magick -regard-warnings IMAGE' 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
   grep -qF -- "$phrase" <<<"$text" || complain "grayface.html lacks '$phrase'"
 done
 for phrase in xargs SIGPIPE /usr/share 'convert IMAGE' 'grayface(1)' LC_ALL "\$'"; do
@@ -55,7 +55,7 @@ grep -A1 '^Image: 6 1 4$' "$manual" | tail -n 1 | grep -qx '&#x00A0;\|' ||
 readme=$work/unpacked/$name/README.txt
 [ "$(head -n 1 "$readme")" = "grayface $version for Windows"$'\r' ] ||
   complain "README.txt does not start with its version: $(head -n 1 "$readme")"
-for phrase in PATH 'imagemagick.org' 'magick photo.jpg' 'grayface face.pgm > face.fs'; do
+for phrase in PATH 'imagemagick.org' 'magick -regard-warnings photo.jpg' 'grayface face.pgm > face.fs'; do
   grep -qF -- "$phrase" "$readme" || complain "README.txt lacks '$phrase'"
 done
 [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || complain "README.txt has lines without CR LF"
