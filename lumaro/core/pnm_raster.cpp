@@ -32,25 +32,27 @@ namespace {
 // Widens raw samples into the store's room; true when one is above maxval.
 // At a full-scale maxval (255 for one byte, 65535 for two) none can be, and
 // the samples are widened without the compare, in half the instructions.
+// The check keeps the largest sample and compares it once: a running
+// maximum is what vectorises best.
 template <bool kCheck>
 bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
-  uint32_t above = 0;
+  uint8_t largest = 0;
   for (size_t i = 0; i < n; ++i) {
     out[i] = in[i];
-    if constexpr (kCheck) above |= static_cast<uint32_t>(in[i] > maxval);
+    if constexpr (kCheck) largest = std::max(largest, in[i]);
   }
-  return above != 0;
+  return largest > maxval;
 }
 
 template <bool kCheck>
 bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
-  uint32_t above = 0;
+  uint32_t largest = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t sample = static_cast<uint32_t>(in[2 * i] << 8 | in[2 * i + 1]);
     out[i] = sample;
-    if constexpr (kCheck) above |= static_cast<uint32_t>(sample > maxval);
+    if constexpr (kCheck) largest = std::max(largest, sample);
   }
-  return above != 0;
+  return largest > maxval;
 }
 
 // The eight pixels of every bitmap byte, most significant bit first; a set
