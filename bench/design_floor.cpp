@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 namespace {
 // The same as grayface's standard output buffer (src/main.cpp).

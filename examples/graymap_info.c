@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     }
     lumaro_image* image = NULL;
     lumaro_result result;
+    LUMARO_INIT(result);
     if (lumaro_read_file(file, NULL, &image, &result) == LUMARO_OK) {
       printf("%s: %u x %u, maxval %u\n", argv[i], (unsigned)image->width, (unsigned)image->height,
              (unsigned)image->maxval);

@@ -4,7 +4,7 @@
 #include "facesaver_conversion.h"
 
 #include "facesaver_encoder.h"
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
   // FaceSaver has 1, 2, 4 and 8 bits a sample: take the smallest that holds maxval.

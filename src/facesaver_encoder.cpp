@@ -25,7 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 #if defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
 // glibc's putc_unlocked calls this when the stream's buffer is full. It never

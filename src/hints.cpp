@@ -307,6 +307,6 @@ int extra_operand(const char* previous, const char* extra, lumaro_append* add, v
 
 }  // namespace
 
-const lumaro_advice grayface_advice = {refusal, error_advice, extra_operand};
+const lumaro_advice grayface_advice = {sizeof(lumaro_advice), refusal, error_advice, extra_operand};
 
 void grayface_run_as(const char* argv0) { invocation = argv0 != nullptr ? argv0 : ""; }

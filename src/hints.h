@@ -4,7 +4,7 @@
 #ifndef GRAYFACE_HINTS_H
 #define GRAYFACE_HINTS_H
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 extern const lumaro_advice grayface_advice;
 

@@ -9,7 +9,7 @@
 
 #include "facesaver_conversion.h"
 #include "hints.h"
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "program_identity.h"
 #include "runtime_startup.h"
 

@@ -14,6 +14,7 @@
 #endif
 
 const lumaro_program_identity grayface_identity = {
+    sizeof(lumaro_program_identity),
     "grayface",
     GRAYFACE_VERSION,
     "[pgmfile]",

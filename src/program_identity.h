@@ -4,7 +4,7 @@
 #ifndef GRAYFACE_PROGRAM_IDENTITY_H
 #define GRAYFACE_PROGRAM_IDENTITY_H
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 extern const lumaro_program_identity grayface_identity;
 

@@ -2,8 +2,12 @@
 // The library's public reader, as another program uses it: every failure
 // comes back, the next read goes on, and an image is freed with one call.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -19,6 +23,7 @@ struct Read {
 
 Read read_memory(const std::string& bytes, const lumaro_limits* limits = nullptr) {
   Read read{};
+  LUMARO_INIT(read.result);
   read.status = lumaro_read_memory(bytes.data(), bytes.size(), limits, &read.image, &read.result);
   return read;
 }
@@ -76,24 +81,73 @@ TEST(PublicApi, StatusSaysWhatKindOfFailure) {
       "FirstName: \n");
 }
 
+lumaro_limits limits(uint32_t width, uint32_t height, uint64_t samples) {
+  lumaro_limits made;
+  LUMARO_INIT(made);
+  made.max_width = width;
+  made.max_height = height;
+  made.max_samples = samples;
+  return made;
+}
+
 TEST(PublicApi, CallerSetsLimits) {
-  const lumaro_limits narrow{3, 0, 0};
+  const lumaro_limits narrow = limits(3, 0, 0);
   const Read fits = read_memory("P5 3 1 255\nabc", &narrow);
   EXPECT_EQ(fits.status, LUMARO_OK);
   lumaro_image_free(fits.image);
   const Read wide = read_memory("P5 4 1 255\nabcd", &narrow);
   EXPECT_EQ(wide.status, LUMARO_ELIMIT);
   EXPECT_STREQ(wide.result.message, "width 4 is above the limit of 3");
-  const lumaro_limits low{0, 2, 0};
+  const lumaro_limits low = limits(0, 2, 0);
   EXPECT_STREQ(read_memory("P5 1 3 255\nabc", &low).result.message,
                "height 3 is above the limit of 2");
-  const lumaro_limits few{0, 0, 5};
+  const lumaro_limits few = limits(0, 0, 5);
   EXPECT_STREQ(read_memory("P5 3 2 255\nabcdef", &few).result.message,
                "3 x 2 samples are above the limit of 5");
   // A limit above the library's own is the library's.
-  const lumaro_limits generous{UINT32_MAX, 0, 0};
+  const lumaro_limits generous = limits(UINT32_MAX, 0, 0);
   EXPECT_STREQ(read_memory("P5 268435456 1 255\n", &generous).result.message,
                "width 268435456 is above the limit of 268435455");
+}
+
+// A program built against an older header has shorter structs: the
+// library reads and writes only what their size holds. Here the older
+// result ends before `start`, and the older limits before `max_samples`.
+TEST(PublicApi, StructsAreTakenAsFarAsTheirSize) {
+  struct Older {
+    lumaro_result result;
+    unsigned char beyond[64];
+  } older;
+  std::memset(&older, 0xA5, sizeof older);
+  older.result.size = offsetof(lumaro_result, start);
+  lumaro_limits short_limits = limits(0, 0, 1);
+  short_limits.size = offsetof(lumaro_limits, max_samples);
+  lumaro_image* image = nullptr;
+  ASSERT_EQ(lumaro_read_memory("P5 2 1 255\nab", 14, &short_limits, &image, &older.result),
+            LUMARO_OK);
+  lumaro_image_free(image);
+  EXPECT_EQ(older.result.status, LUMARO_OK);
+  EXPECT_EQ(older.result.size, offsetof(lumaro_result, start));
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(&older);
+  for (size_t at = offsetof(lumaro_result, start); at < sizeof older; ++at) {
+    ASSERT_EQ(bytes[at], 0xA5) << "written at " << at;
+  }
+  // A result or limits whose size is not set are refused.
+  lumaro_result unset{};
+  EXPECT_EQ(lumaro_read_memory("P5 1 1 255\na", 12, nullptr, &image, &unset), LUMARO_EINVAL);
+  lumaro_limits unset_limits{};
+  EXPECT_EQ(read_memory("P5 1 1 255\na", &unset_limits).status, LUMARO_EINVAL);
+}
+
+// A picture of no samples holds no row array, whatever height it claims.
+TEST(PublicApi, ZeroWidthHoldsNoRows) {
+  const Read tall = read_memory("P5 0 268435455 255\n");
+  ASSERT_EQ(tall.status, LUMARO_OK) << tall.result.message;
+  EXPECT_EQ(tall.image->height, 268435455u);
+  EXPECT_EQ(tall.image->rows, nullptr);
+  lumaro_image_free(tall.image);
+  const lumaro_limits low = limits(0, 1000, 0);
+  EXPECT_EQ(read_memory("P5 0 268435455 255\n", &low).status, LUMARO_ELIMIT);
 }
 
 // What may be wrong with an image read comes apart from the errors.
@@ -101,37 +155,146 @@ TEST(PublicApi, NotesOfAnImageRead) {
   const Read read = read_memory("P2 1 1 9 5\nP2 1 1 9 6\n");
   ASSERT_EQ(read.status, LUMARO_OK);
   EXPECT_EQ(read.result.note, LUMARO_NOTE_ANOTHER_IMAGE);
-  EXPECT_STREQ(read.result.note_text, "another image follows, and only the first is used");
+  EXPECT_STREQ(lumaro_note_text(read.result.note),
+               "another image follows, and only the first is used");
   lumaro_image_free(read.image);
   const Read clean = read_memory("P2 1 1 9 5\n");
   EXPECT_EQ(clean.result.note, LUMARO_NOTE_NONE);
-  EXPECT_STREQ(clean.result.note_text, "");
+  EXPECT_STREQ(lumaro_note_text(clean.result.note), "");
+  EXPECT_STREQ(lumaro_note_text(-1), "");
   lumaro_image_free(clean.image);
 }
 
-// A stream that can seek is left at the first byte after the image.
-TEST(PublicApi, FileIsLeftAfterTheImage) {
+// Images in sequence: the whitespace after the last is taken, so the read
+// after it finds nothing, from a file that can seek and from memory.
+TEST(PublicApi, SequenceEndsWithEmptyInput) {
+  const std::string two = "P5 1 1 255\n\x01\n\nP2 1 1 9 2\n \n";
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  const std::string two = "P5 1 1 255\n\x01P5 1 1 255\n\x02";
   std::fwrite(two.data(), 1, two.size(), file);
   std::rewind(file);
-  for (const uint32_t sample : {1u, 2u}) {
-    lumaro_image* image = nullptr;
-    lumaro_result result;
-    ASSERT_EQ(lumaro_read_file(file, nullptr, &image, &result), LUMARO_OK) << result.message;
-    EXPECT_EQ(image->rows[0][0], sample);
+  lumaro_result result;
+  LUMARO_INIT(result);
+  std::string samples;
+  lumaro_image* image = nullptr;
+  while (lumaro_read_file(file, nullptr, &image, &result) == LUMARO_OK) {
+    samples += std::to_string(image->rows[0][0]);
+    EXPECT_EQ(result.left_after_image, 1);
     lumaro_image_free(image);
   }
+  EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
+  EXPECT_EQ(samples, "12");
+  std::fclose(file);
+  size_t at = 0;
+  samples.clear();
+  while (lumaro_read_memory(two.data() + at, two.size() - at, nullptr, &image, &result) ==
+         LUMARO_OK) {
+    samples += std::to_string(image->rows[0][0]);
+    at += result.consumed;
+    lumaro_image_free(image);
+  }
+  EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
+  EXPECT_EQ(samples, "12");
+  EXPECT_EQ(at, two.size());
+}
+
+// A stream the caller has looked into through stdio (getc, ungetc) is read
+// from where it stands: on a file, whose first image fills a whole stdio
+// buffer and more, and on a pipe.
+TEST(PublicApi, StreamPeekedThroughStdio) {
+  std::string first = "P5 4082 1 255\n";  // 4,096 bytes in all
+  first.append(4082, '\x01');
+  ASSERT_EQ(first.size(), 4096u);
+  const std::string both = first + "P5 1 1 255\n\x02";
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(both.data(), 1, both.size(), file);
+  std::rewind(file);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(write(pipe_ends[1], both.data(), both.size()), static_cast<ssize_t>(both.size()));
+  close(pipe_ends[1]);
+  FILE* piped = fdopen(pipe_ends[0], "rb");
+  ASSERT_NE(piped, nullptr);
+  for (FILE* stream : {file, piped}) {
+    const int c = std::getc(stream);
+    ASSERT_EQ(c, 'P');
+    std::ungetc(c, stream);
+    lumaro_image* image = nullptr;
+    lumaro_result result;
+    LUMARO_INIT(result);
+    ASSERT_EQ(lumaro_read_file(stream, nullptr, &image, &result), LUMARO_OK) << result.message;
+    EXPECT_EQ(image->width, 4082u);
+    EXPECT_EQ(image->rows[0][4081], 1u);
+    lumaro_image_free(image);
+  }
+  // Past a header read with fscanf, the seekable file's next image is read.
+  unsigned width = 0, height = 0, maxval = 0;
+  std::rewind(file);
+  ASSERT_EQ(std::fseek(file, 4096, SEEK_SET), 0);
+  ASSERT_EQ(std::fscanf(file, "P5 %u %u %u", &width, &height, &maxval), 3);
+  std::fseek(file, 4096, SEEK_SET);
+  lumaro_image* image = nullptr;
+  ASSERT_EQ(lumaro_read_file(file, nullptr, &image, nullptr), LUMARO_OK);
+  EXPECT_EQ(image->rows[0][0], 2u);
+  lumaro_image_free(image);
+  std::fclose(file);
+  std::fclose(piped);
+}
+
+// The header alone: the same refusals a read gives for what it shows, from
+// memory and from a stream, which is left where it stood.
+TEST(PublicApi, InfoReadsTheHeaderOnly) {
+  lumaro_info info;
+  LUMARO_INIT(info);
+  lumaro_result result;
+  LUMARO_INIT(result);
+  // A header that promises more than is there: the header is all it reads.
+  ASSERT_EQ(lumaro_info_memory("P5 3000 2000 255\n", 18, nullptr, &info, &result), LUMARO_OK)
+      << result.message;
+  EXPECT_EQ(info.width, 3000u);
+  EXPECT_EQ(info.height, 2000u);
+  EXPECT_EQ(info.maxval, 255u);
+  EXPECT_EQ(info.form, LUMARO_FORM_PGM_RAW);
+  const struct {
+    std::string header;
+    lumaro_form form;
+    uint32_t maxval;
+  } forms[] = {{"P1 2 2 ", LUMARO_FORM_PBM_PLAIN, 1},
+               {"P2 2 2 9 ", LUMARO_FORM_PGM_PLAIN, 9},
+               {"P4 2 2\n", LUMARO_FORM_PBM_RAW, 1},
+               {"P7\nWIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 7\nENDHDR\n", LUMARO_FORM_PAM, 7}};
+  for (const auto& f : forms) {
+    ASSERT_EQ(lumaro_info_memory(f.header.data(), f.header.size(), nullptr, &info, &result),
+              LUMARO_OK)
+        << f.header << result.message;
+    EXPECT_EQ(info.form, f.form) << f.header;
+    EXPECT_EQ(info.maxval, f.maxval) << f.header;
+  }
+  EXPECT_EQ(lumaro_info_memory("P6 1 1 255\n", 11, nullptr, &info, &result), LUMARO_ECOLOR);
+  const lumaro_limits narrow = limits(10, 0, 0);
+  EXPECT_EQ(lumaro_info_memory("P5 11 1 255\n", 12, &narrow, &info, &result), LUMARO_ELIMIT);
+  EXPECT_STREQ(result.message, "width 11 is above the limit of 10");
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs("P2 2 1 9 1 2\n", file);
+  std::rewind(file);
+  ASSERT_EQ(lumaro_info_file(file, nullptr, &info, &result), LUMARO_OK);
+  EXPECT_EQ(info.width, 2u);
+  lumaro_image* image = nullptr;
+  ASSERT_EQ(lumaro_read_file(file, nullptr, &image, &result), LUMARO_OK) << result.message;
+  EXPECT_EQ(image->rows[0][1], 2u);
+  lumaro_image_free(image);
   std::fclose(file);
 }
 
 TEST(PublicApi, RefusesNullArguments) {
   lumaro_image* image = nullptr;
   lumaro_result result;
+  LUMARO_INIT(result);
   EXPECT_EQ(lumaro_read_file(nullptr, nullptr, &image, &result), LUMARO_EINVAL);
   EXPECT_EQ(result.status, LUMARO_EINVAL);
-  EXPECT_STREQ(result.message, "a null argument");
+  EXPECT_STREQ(result.message, "a null argument, or a struct whose size is not set");
   EXPECT_EQ(lumaro_read_memory("P5", 2, nullptr, nullptr, nullptr), LUMARO_EINVAL);
 }
 
@@ -139,16 +302,22 @@ TEST(PublicApi, RefusesNullArguments) {
 TEST(PublicApi, EveryStatusHasItsText) {
   std::set<std::string> texts;
   for (int status = LUMARO_OK; status <= LUMARO_ELIMIT; ++status) {
-    const char* const text = lumaro_status_text(static_cast<lumaro_status>(status));
+    const char* const text = lumaro_status_text(status);
     ASSERT_NE(text, nullptr) << status;
     texts.insert(text);
   }
   EXPECT_EQ(texts.size(), size_t{LUMARO_ELIMIT} + 1);
-  EXPECT_STREQ(lumaro_status_text(static_cast<lumaro_status>(LUMARO_ELIMIT + 1)), "unknown status");
+  for (const int other : {LUMARO_ELIMIT + 1, -2, INT_MAX, INT_MIN}) {
+    EXPECT_STREQ(lumaro_status_text(other), "unknown status");
+  }
 }
 
 TEST(PublicApi, VersionIsTheHeaders) {
   EXPECT_EQ(lumaro_version(), LUMARO_VERSION);
+  EXPECT_STREQ(lumaro_version_string(), LUMARO_VERSION_STRING);
+  EXPECT_EQ(std::to_string(LUMARO_VERSION_MAJOR) + "." + std::to_string(LUMARO_VERSION_MINOR) +
+                "." + std::to_string(LUMARO_VERSION_PATCH),
+            LUMARO_VERSION_STRING);
   EXPECT_EQ(LUMARO_VERSION,
             LUMARO_VERSION_MAJOR * 10000 + LUMARO_VERSION_MINOR * 100 + LUMARO_VERSION_PATCH);
   EXPECT_STREQ(lumaro_status_text(LUMARO_ENOMEM), "out of memory");

@@ -20,7 +20,7 @@
 #include "facesaver_conversion.h"
 #include "facesaver_reader.h"
 #include "graymap_maker.h"
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "pnm_reader.h"
 
 namespace {

@@ -40,3 +40,17 @@ width1.pgm: 1 x 3, maxval 255'
     exit 1
   fi
 done
+
+# The reader needs only the C library: its archive asks for nothing of the
+# C++ runtime (exceptions, run-time types, the C++ library, new and
+# delete), so plain cc links it with nothing else.
+if [ -f "$libdir/liblumaro.a" ]; then
+  runtime=$(nm -u "$libdir/liblumaro.a" | awk '{ print $2 }' |
+    grep -E '^(__cxa_|__gxx_personality|_Unwind_|_ZNSt|_ZSt|_Znw|_Zna|_Zdl|_Zda|_ZTI|_ZTV|_ZTS)' |
+    sort -u || true)
+  [ -z "$runtime" ] || { printf 'liblumaro.a needs the C++ runtime:\n%s\n' "$runtime" >&2; exit 1; }
+  cc -std=c11 -Wall -Wextra -pedantic -Werror -I"$prefix/include" examples/graymap_info.c \
+    "$libdir/liblumaro.a" -o "$work/info-archive"
+  (cd "$data" && "$work/info-archive" maxval5.pgm) | grep -qx 'maxval5.pgm: 6 x 1, maxval 5' ||
+    { echo "graymap_info linked with liblumaro.a alone does not work" >&2; exit 1; }
+fi

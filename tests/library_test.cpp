@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hints.h"
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "program_identity.h"
 #include "quoting.h"
 #include "reports.h"

@@ -55,6 +55,7 @@ EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
   last = Conversion{};
   lumaro_image* image = nullptr;
   lumaro_result result;
+  LUMARO_INIT(result);
   if (lumaro_read_memory(data, size, nullptr, &image, &result) != LUMARO_OK) {
     refuse(result.message);
     return 1;

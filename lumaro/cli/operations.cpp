@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "program.h"
 #include "quoting.h"
 #include "reports.h"
@@ -157,6 +157,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
   // Static: the result is two messages' worth, and a report may be made
   // where little stack is left.
   static lumaro_result result;
+  LUMARO_INIT(result);
   if (lumaro_read_file(file, nullptr, &image, &result) != LUMARO_OK) {
     lumaro::Report report;
     report << name << ": ";
@@ -177,7 +178,7 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     if (left && result.note == LUMARO_NOTE_ANOTHER_IMAGE) {
       report << "another image follows, and is left for the next reader";
     } else {
-      report << result.note_text;
+      report << lumaro_note_text(result.note);
     }
     report.warn();
   }
@@ -190,6 +191,8 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
   return image->rows;
 }
 
+// A picture of no samples has no rows (NULL): freeing NULL frees such a
+// picture, if one was handed out.
 void pgm_freearray(uint32_t** rows) {
   for (size_t i = 0; i < image_count; ++i) {
     if (images[i].image->rows == rows) {

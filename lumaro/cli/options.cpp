@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "program.h"
 #include "quoting.h"
 #include "reports.h"

@@ -11,9 +11,22 @@ namespace lumaro {
 
 namespace {
 
+// Copies of what the program registered, as far as each struct's size
+// reaches: a program built against an older header has shorter ones, and
+// what they lack stays null.
+lumaro_program_identity registered_identity;
 const lumaro_program_identity* identity = nullptr;
-constexpr lumaro_advice kNoAdvice = {nullptr, nullptr, nullptr};
+lumaro_advice registered_advice_copy;
+constexpr lumaro_advice kNoAdvice = {sizeof(lumaro_advice), nullptr, nullptr, nullptr};
 const lumaro_advice* registered_advice = &kNoAdvice;
+
+template <typename Struct>
+const Struct* take(const Struct* given, Struct& copy) {
+  if (given == nullptr || given->size < sizeof given->size) return nullptr;
+  copy = Struct{};
+  std::memcpy(&copy, given, std::min(given->size, sizeof copy));
+  return &copy;
+}
 
 // The name as shown: quoted, a name of kMaxProgramName bytes may take 4
 // bytes ($'\ooo') and its quotes for each.
@@ -66,6 +79,7 @@ void set_program_name(const char* argv0) {
 }  // namespace lumaro
 
 void lumaro_set_program(const lumaro_program_identity* identity, const lumaro_advice* advice) {
-  lumaro::identity = identity;
-  lumaro::registered_advice = advice != nullptr ? advice : &lumaro::kNoAdvice;
+  lumaro::identity = lumaro::take(identity, lumaro::registered_identity);
+  const lumaro_advice* const taken = lumaro::take(advice, lumaro::registered_advice_copy);
+  lumaro::registered_advice = taken != nullptr ? taken : &lumaro::kNoAdvice;
 }

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 namespace lumaro {
 

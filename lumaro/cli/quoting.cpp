@@ -19,7 +19,7 @@
 #endif
 
 #include "escaped_code_points.h"
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 namespace lumaro {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "quoting.h"
 
 namespace lumaro {

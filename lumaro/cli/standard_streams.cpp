@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 #include "reports.h"
 
 namespace lumaro {

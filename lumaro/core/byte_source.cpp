@@ -14,6 +14,7 @@
 #endif
 
 #include "reader_limits.h"
+#include "stdio_ahead.h"
 
 namespace lumaro {
 
@@ -44,12 +45,23 @@ ByteSource::ByteSource(FILE* file)
   // No room to read into: the input ends at once, for want of memory.
   if (buffer_ == nullptr) {
     ended_ = true;
-    read_errno_ = ENOMEM;
+    return;
   }
+  if (descriptor_ < 0) return;
+  end_ += take_stdio_ahead(file, buffer_.get(), kReadBufferBytes);
+#ifdef _WIN32
+  start_offset_ = _lseeki64(descriptor_, 0, SEEK_CUR);
+#else
+  start_offset_ = static_cast<long long>(lseek(descriptor_, 0, SEEK_CUR));
+#endif
 }
 
 ByteSource::ByteSource(const uint8_t* data, size_t size, size_t step)
-    : memory_end_(data + size), step_(step), cur_(data), end_(step == 0 ? data + size : data) {}
+    : memory_start_(data),
+      memory_end_(data + size),
+      step_(step),
+      cur_(data),
+      end_(step == 0 ? data + size : data) {}
 
 bool ByteSource::refill() {
   if (file_ == nullptr) {
@@ -98,6 +110,17 @@ bool ByteSource::give_back() {
   const bool moved = _lseeki64(descriptor_, back, SEEK_CUR) >= 0;
 #else
   const bool moved = lseek(descriptor_, static_cast<off_t>(back), SEEK_CUR) >= 0;
+#endif
+  if (moved) cur_ = end_;
+  return moved;
+}
+
+bool ByteSource::return_to_start() {
+  if (start_offset_ < 0) return false;
+#ifdef _WIN32
+  const bool moved = _lseeki64(descriptor_, start_offset_, SEEK_SET) >= 0;
+#else
+  const bool moved = lseek(descriptor_, static_cast<off_t>(start_offset_), SEEK_SET) >= 0;
 #endif
   if (moved) cur_ = end_;
   return moved;

@@ -23,9 +23,11 @@ class ByteSource {
  public:
   static constexpr int kEnd = -1;  // peek/get at end of input or after a read error
 
-  // The stream's descriptor is read directly; nothing may have been read
-  // through the stream before. A stream with no descriptor (fopencookie,
-  // fmemopen) is read through stdio.
+  // The stream's descriptor is read directly, from where the stream stands:
+  // what the caller read ahead through stdio is given back to a seekable
+  // file, and taken first from a pipe where the C library shows it
+  // (stdio_ahead.cpp). A stream with no descriptor (fopencookie, fmemopen)
+  // is read through stdio.
   explicit ByteSource(FILE* file);
   // Bytes in memory. They all form the window at once, unless `step` is
   // given: then the window starts empty and each refill() adds at most that
@@ -66,21 +68,30 @@ class ByteSource {
   // reader of the descriptor starts where this one stopped. False where the
   // input cannot seek (or is memory).
   bool give_back();
+  // Leaves a seekable input where it stood when this source was made, as
+  // if nothing had been read. False where it cannot seek (or is memory).
+  bool return_to_start();
 
   // Whether the input ended through a read error, and its errno.
   bool failed() const { return read_errno_ != 0; }
   int read_errno() const { return read_errno_; }
+  // Whether a stream's buffer could not be had: nothing can be read.
+  bool out_of_memory() const { return file_ != nullptr && buffer_ == nullptr; }
+  // Memory sources: the bytes taken so far from the start of the data.
+  size_t taken() const { return static_cast<size_t>(cur_ - memory_start_); }
 
  private:
   FILE* file_ = nullptr;
   int descriptor_ = -1;
+  long long start_offset_ = -1;  // a seekable descriptor's offset at the start
   // Held with malloc: even the nothrow form of new throws inside, which
   // ends the process where no memory is left to throw with.
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };
   std::unique_ptr<uint8_t[], Free> buffer_;  // streams only
-  const uint8_t* memory_end_ = nullptr;      // memory sources: the end of the data
+  const uint8_t* memory_start_ = nullptr;    // memory sources: the data
+  const uint8_t* memory_end_ = nullptr;
   size_t step_ = 0;
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;

@@ -76,8 +76,8 @@ bool refuse_other_kind(ByteSource& in, ReadStatus& status) {
   std::memcpy(status.start, start.data(), status.start_size);
   for (const Signature& signature : kSignatures) {
     if (start.size() < signature.at + signature.bytes.size() ||
-        start.substr(signature.at, signature.bytes.size()) != signature.bytes ||
-        (signature.at == 8 && start.substr(0, 4) != "RIFF")) {
+        part_of(start, signature.at, signature.bytes.size()) != signature.bytes ||
+        (signature.at == 8 && part_of(start, 0, 4) != "RIFF")) {
       continue;
     }
     const bool picture = signature.compression == nullptr;
@@ -89,7 +89,7 @@ bool refuse_other_kind(ByteSource& in, ReadStatus& status) {
     return refusef(status, LUMARO_EOTHERKIND, "a PCX image, not a PBM, PGM or PAM graymap");
   }
   // Else the first bytes, in hex, and as text where they are all visible.
-  const std::string_view shown = start.substr(0, kShownBytes);
+  const std::string_view shown = part_of(start, 0, kShownBytes);
   char hex[kShownBytes * 5 + 1] = "";
   size_t length = 0;
   bool visible = true;

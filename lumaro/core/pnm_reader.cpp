@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 
 #include "pnm_header.h"
 #include "pnm_raster.h"
@@ -25,15 +24,17 @@ void clear(Graymap& image) {
 // A raw header that ends with CR LF, as a text-mode writer makes it, is taken
 // to end at the CR: the LF becomes the first sample and the last byte is left
 // over.
-// Where another image follows, the input is left at its first byte.
+// Whitespace after the image is taken (as far as is looked), up to what
+// follows it or the end, so the next reader of a seekable input starts at
+// the next image's magic number, or finds nothing.
 // The note, or LUMARO_NOTE_NONE where nothing but whitespace follows.
 lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_byte) {
   in.fill_if_at_hand(kLookPastImage);
-  const uint8_t* const after = in.data();
-  const size_t n = std::min(in.available(), kLookPastImage);
-  if (n == 0) return LUMARO_NOTE_NONE;
+  if (in.available() == 0) return LUMARO_NOTE_NONE;
   if (header.raw_separator == '\r' && first_raster_byte == '\n') return LUMARO_NOTE_CRLF_HEADER;
   const bool plain = header.raster == Raster::plain_gray || header.raster == Raster::plain_bits;
+  const uint8_t* const after = in.data();
+  const size_t n = std::min(in.available(), kLookPastImage);
   size_t i = 0;
   while (i < n && (is_space(after[i]) || (plain && after[i] == '#'))) {
     if (after[i] == '#') {
@@ -42,11 +43,9 @@ lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_
       ++i;
     }
   }
+  in.skip(i);
   if (i == n) return LUMARO_NOTE_NONE;
   if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
-    // The whitespace between is taken too: the next reader of a seekable
-    // input starts at the next image's magic number.
-    in.skip(i);
     return LUMARO_NOTE_ANOTHER_IMAGE;
   }
   return LUMARO_NOTE_TRAILING_DATA;
@@ -84,13 +83,7 @@ const char* note_text(lumaro_note note) {
 }
 
 ReadStatus read_graymap(ByteSource& in, Graymap& image, const Limits& limits) {
-  ReadStatus status;
-  try {
-    status = read(in, image, limits);
-  } catch (const std::bad_alloc&) {
-    status = ReadStatus{};
-    refuse(status, LUMARO_ENOMEM, "out of memory");
-  }
+  ReadStatus status = read(in, image, limits);
   if (!status.ok()) clear(image);
   return status;
 }

@@ -76,10 +76,30 @@ bool refusef(ReadStatus& status, lumaro_status code, const char* fmt, ...) {
   return refuse(status, code, length < 0 ? std::string_view(fmt) : std::string_view(text));
 }
 
+namespace {
+
+// The system's words for an errno value, in the caller's buffer: strerror
+// need not be safe to call from several threads. GNU's strerror_r returns
+// its text, which may not be in the buffer; POSIX's fills the buffer.
+[[maybe_unused]] const char* chosen(int, const char* buffer) { return buffer; }
+[[maybe_unused]] const char* chosen(const char* text, const char*) { return text; }
+const char* system_error(int error, char* buffer, size_t size) {
+  buffer[0] = '\0';
+#ifdef _WIN32
+  strerror_s(buffer, size, error);
+  return buffer;
+#else
+  return chosen(strerror_r(error, buffer, size), buffer);
+#endif
+}
+
+}  // namespace
+
 bool refuse_at_end(ReadStatus& status, const ByteSource& in, const char* place) {
   if (in.failed()) {
+    char reason[128];
     return refusef(status, LUMARO_EREAD, "read error %s: %s", place,
-                   std::strerror(in.read_errno()));
+                   system_error(in.read_errno(), reason, sizeof reason));
   }
   return refusef(status, LUMARO_ETRUNCATED, "premature end of file %s", place);
 }

@@ -37,11 +37,27 @@ FixedText<64> where(size_t row, size_t col);
 // shows as '?'.
 FixedText<kMaxPamText + 1> printable(std::string_view text);
 
+// Up to n bytes of text from `at` (none past its end): substr without the
+// exception, which the reader, built without exceptions or the C++
+// runtime, has no way to throw.
+inline std::string_view part_of(std::string_view text, size_t at, size_t n) {
+  if (at > text.size()) at = text.size();
+  return std::string_view(text.data() + at, n < text.size() - at ? n : text.size() - at);
+}
+
 // Refusals record what is wrong and return false, for `return refuse(...)`.
 // None allocates: a reader out of memory can still refuse.
 bool refuse(ReadStatus& status, lumaro_status code, std::string_view error);
+#if defined(__MINGW32__)
+// The reader formats with MinGW's C99 printf (__USE_MINGW_ANSI_STDIO).
+#define LUMARO_READER_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#elif defined(__GNUC__) || defined(__clang__)
+#define LUMARO_READER_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define LUMARO_READER_FORMAT(fmt, args)
+#endif
 bool refusef(ReadStatus& status, lumaro_status code, const char* fmt, ...)
-    LUMARO_PRINTF_FORMAT(3, 4);
+    LUMARO_READER_FORMAT(3, 4);
 // At the end of the input: a premature end, or the read error that ended
 // it, "in the header" or wherever `place` says (LUMARO_ETRUNCATED or
 // LUMARO_EREAD).

@@ -4,7 +4,7 @@
 // error through the library's exit check.
 #include <cstdlib>
 
-#include "lumaro.h"
+#include "lumaro_cli.h"
 
 namespace {
 // Written through, so the allocation is not optimised away.

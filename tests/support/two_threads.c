@@ -19,6 +19,7 @@ static void* read_many(void* argument) {
     if (file == NULL) return NULL;
     lumaro_image* image = NULL;
     lumaro_result result;
+    LUMARO_INIT(result);
     if (lumaro_read_file(file, NULL, &image, &result) == LUMARO_OK) ++job->rounds_read;
     lumaro_image_free(image);
     fclose(file);
