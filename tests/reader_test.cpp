@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, "a JPEG image" + kConvertFirst,
                 LUMARO_EOTHERKIND},
         Refused{"gif", "GIF89a\x01\0"s, "a GIF image" + kConvertFirst, LUMARO_EOTHERKIND},
+        Refused{"gif87a", "GIF87a\x01\0"s, "a GIF image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"tiff_little_endian", "II*\0\x08\0\0\0"s, "a TIFF image" + kConvertFirst,
                 LUMARO_EOTHERKIND},
         Refused{"tiff_big_endian", "MM\0*\0\0\0\x08"s, "a TIFF image" + kConvertFirst,
@@ -205,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"heic",
                 "\0\0\0\x18"
                 "ftypheic\0\0\0\0"s,
+                "a HEIC image" + kConvertFirst, LUMARO_EOTHERKIND},
+        Refused{"heix",
+                "\0\0\0\x18"
+                "ftypheix\0\0\0\0"s,
                 "a HEIC image" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"avif",
                 "\0\0\0\x1c"
