@@ -10,7 +10,7 @@ set -euo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reader_fuzzer conversion_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(reader_fuzzer api_fuzzer conversion_fuzzer)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
