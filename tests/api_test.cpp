@@ -2,12 +2,14 @@
 // The library's public reader, as another program uses it: every failure
 // comes back, the next read goes on, and an image is freed with one call.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -286,6 +288,46 @@ TEST(PublicApi, InfoReadsTheHeaderOnly) {
   EXPECT_EQ(image->rows[0][1], 2u);
   lumaro_image_free(image);
   std::fclose(file);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMARO_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMARO_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+// Where the stream's read buffer cannot be had, the read says memory ran
+// out, not that the stream failed. The address space is held to what the
+// test uses already, in a child of its own.
+TEST(PublicApiDeathTest, NoBufferIsOutOfMemory) {
+#ifdef LUMARO_TEST_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs("P5 1 1 255\n\x01", file);
+  std::rewind(file);
+  EXPECT_EXIT(
+      {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit tight;
+        tight.rlim_cur = tight.rlim_max = used + 16384;
+        setrlimit(RLIMIT_AS, &tight);
+        lumaro_image* image = nullptr;
+        lumaro_result result;
+        LUMARO_INIT(result);
+        const lumaro_status status = lumaro_read_file(file, nullptr, &image, &result);
+        std::fprintf(stderr, "%s\n", result.message);
+        _exit(status);
+      },
+      testing::ExitedWithCode(LUMARO_ENOMEM), "out of memory");
+  std::fclose(file);
+#endif
 }
 
 TEST(PublicApi, RefusesNullArguments) {
