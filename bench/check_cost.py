@@ -9,8 +9,12 @@ ceilings are the clang++ release build's figures on x86-64, with half an
 instruction to spare; the encoder's state going back to memory inside the
 loop costs 9 to 13 more, an undone fast path of the reader 1 to 3.
 
-usage: check_cost.py PROGRAM        (exit 1 when a ceiling is passed)
-       check_cost.py --print PROGRAM  (figures only)
+With --packager, the ceilings are those of a packager's plain build:
+g++ at -O2 with Debian's flags (dpkg-buildflags), no link-time
+optimisation, the library shared (the debian preset).
+
+usage: check_cost.py [--packager] PROGRAM  (exit 1 when a ceiling is passed)
+       check_cost.py --print PROGRAM       (figures only)
 """
 
 import os
@@ -22,11 +26,12 @@ import tempfile
 
 SIDE = 1024
 # name, header of a SIDE x SIDE picture (or of 1 x 1), sample maker, ceiling
+# of the release build, ceiling of a packager's plain build
 CASES = [
-    ("8 bits (maxval 255)", "P5 {w} {h} 255\n", lambda r, n: bytes(r.randrange(256) for _ in range(n)), 29.2),
-    ("4 bits (maxval 15)", "P5 {w} {h} 15\n", lambda r, n: bytes(r.randrange(16) for _ in range(n)), 20.5),
-    ("1 bit (P4 bitmap)", "P4 {w} {h}\n", lambda r, n: bytes(r.randrange(256) for _ in range((n + 7) // 8)), 12.1),
-    ("8 bits, rescaled (maxval 200)", "P5 {w} {h} 200\n", lambda r, n: bytes(r.randrange(201) for _ in range(n)), 32.2),
+    ("8 bits (maxval 255)", "P5 {w} {h} 255\n", lambda r, n: bytes(r.randrange(256) for _ in range(n)), 29.2, 36.1),
+    ("4 bits (maxval 15)", "P5 {w} {h} 15\n", lambda r, n: bytes(r.randrange(16) for _ in range(n)), 20.5, 25.6),
+    ("1 bit (P4 bitmap)", "P4 {w} {h}\n", lambda r, n: bytes(r.randrange(256) for _ in range((n + 7) // 8)), 12.1, 17.7),
+    ("8 bits, rescaled (maxval 200)", "P5 {w} {h} 200\n", lambda r, n: bytes(r.randrange(201) for _ in range(n)), 32.2, 38.3),
 ]
 
 
@@ -42,14 +47,16 @@ def instructions(program, path):
 
 def main():
     only_print = sys.argv[1:2] == ["--print"]
-    args = sys.argv[2:] if only_print else sys.argv[1:]
+    packager = sys.argv[1:2] == ["--packager"]
+    args = sys.argv[2:] if only_print or packager else sys.argv[1:]
     if len(args) != 1:
         sys.exit(__doc__)
     program = args[0]
     rng = random.Random(1)
     failed = False
     with tempfile.TemporaryDirectory() as work:
-        for name, header, samples, ceiling in CASES:
+        for name, header, samples, release_ceiling, packager_ceiling in CASES:
+            ceiling = packager_ceiling if packager else release_ceiling
             counts = []
             for side in (SIDE, 1):
                 path = os.path.join(work, "picture")

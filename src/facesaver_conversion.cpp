@@ -6,6 +6,11 @@
 #include "facesaver_encoder.h"
 #include "lumaro_cli.h"
 
+// Every call in here is inlined where its definition is at hand: the
+// encoder's, when the build compiles the two files as one unit.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((flatten))
+#endif
 void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
   // FaceSaver has 1, 2, 4 and 8 bits a sample: take the smallest that holds maxval.
   int out_bits = 0;

@@ -33,9 +33,17 @@ namespace {
 // At a full-scale maxval (255 for one byte, 65535 for two) none can be, and
 // the samples are widened without the compare, in half the instructions.
 // The check keeps the largest sample and compares it once: a running
-// maximum is what vectorises best.
+// maximum is what vectorises best. GCC vectorises such loops at -O2 only
+// where its cheapest model allows, and a packager's plain -O2 build would
+// widen a sample at a time: these loops ask for the vectoriser themselves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LUMARO_VECTORISED \
+  __attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#else
+#define LUMARO_VECTORISED
+#endif
 template <bool kCheck>
-bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
+LUMARO_VECTORISED bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
   uint8_t largest = 0;
   for (size_t i = 0; i < n; ++i) {
     out[i] = in[i];
@@ -45,7 +53,7 @@ bool widen_bytes(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
 }
 
 template <bool kCheck>
-bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
+LUMARO_VECTORISED bool widen_pairs(const uint8_t* in, uint32_t* out, size_t n, uint32_t maxval) {
   uint32_t largest = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t sample = static_cast<uint32_t>(in[2 * i] << 8 | in[2 * i + 1]);
