@@ -21,6 +21,18 @@ if(WIN32)
   configure_file(LICENSE LICENSE @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE
     DESTINATION .)
+  # The program links MinGW-w64's runtime and winpthreads statically: their
+  # notices go with it, as Debian's package of them states them.
+  find_file(GRAYFACE_MINGW_COPYRIGHT copyright
+    PATHS /usr/share/doc/mingw-w64-x86-64-dev /usr/share/doc/mingw-w64-common NO_DEFAULT_PATH)
+  if(GRAYFACE_MINGW_COPYRIGHT)
+    file(READ ${GRAYFACE_MINGW_COPYRIGHT} GRAYFACE_MINGW_NOTICES)
+    configure_file(packaging/windows/NOTICES.txt.in NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt DESTINATION .)
+  else()
+    message(WARNING "MinGW-w64's copyright file (Debian: mingw-w64-x86-64-dev) is needed for "
+      "the Windows archive's NOTICES.txt; the archive is made without it")
+  endif()
   find_program(MANDOC mandoc)
   if(MANDOC)
     set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/grayface.html)

@@ -49,6 +49,14 @@ mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
+# A release says truly what it is: NEWS.md's newest entry is this version,
+# dated. An "Unreleased" entry is work that no version holds yet.
+newest=$(grep -m 1 '^## ' "$root/NEWS.md" || true)
+if ! [[ "$newest" =~ ^"## $version ("[0-9]{4}-[0-9]{2}-[0-9]{2}")"$ ]]; then
+  echo "release.sh: NEWS.md's newest entry is '$newest', not '## $version (YYYY-MM-DD)':" \
+    "name the release in NEWS.md and in CMakeLists.txt's version first" >&2
+  exit 1
+fi
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
 # The Debian packages and their changelog name whoever makes the release,
@@ -109,6 +117,11 @@ linux=$name-linux-x86_64
 mkdir -p "$work/$linux"
 cp "$work/static-root/bin/grayface" "$work/static/grayface.1" "$source/README.md" "$source/NEWS.md" \
   "$source/LICENSE" "$work/$linux/"
+# The GNU C Library is linked in: its license, its notices and how to
+# relink the program go with it.
+{ sed "s/@VERSION@/$version/g" "$source/packaging/linux-static/NOTICES.in" &&
+  cat /usr/share/doc/libc6/copyright; } >"$work/$linux/NOTICES"
+cp /usr/share/common-licenses/LGPL-2.1 "$work/$linux/LGPL-2.1"
 tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
   --mode=u+rw,go=rX,a-s -cf - "$linux" | gzip -9 -n >"$dir/$linux.tar.gz"
 
@@ -118,6 +131,8 @@ tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake &&
   NODE_PATH=/usr/share/nodejs cmake --build "$work/web" -j "$(nproc)"; } >"$work/web.log" 2>&1 ||
   { cat "$work/web.log" >&2; exit 1; }
+# The page's license goes with it, as MIT asks of every copy.
+cp "$source/LICENSE" "$work/web/page/LICENSE"
 python3 - "$work/web/page" "$dir/$name-web.zip" <<'ZIP'
 import os, sys, time, zipfile
 page, archive = sys.argv[1:]
@@ -137,5 +152,7 @@ files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$linux
 for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "release.sh: $file was not made; DIR holds: $(ls)" >&2; exit 1; }
 done
+# Each archive carries the notices of what it holds.
+bash "$source/tests/check_release.sh" "$dir" "$version"
 sha256sum "${files[@]}" >SHA256SUMS
 cat SHA256SUMS

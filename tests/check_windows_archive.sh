@@ -25,7 +25,8 @@ name=grayface-$version-win64
 [ -f "$work/$name.zip" ] || { echo "FAIL: no $name.zip; made: $(ls "$work")" >&2; exit 1; }
 
 files=$(cmake -E tar tf "$work/$name.zip" | grep -v '/$' | sort)
-expected_files=$(printf "$name/%s\n" LICENSE README.txt grayface.exe grayface.html $library | sort)
+expected_files=$(printf "$name/%s\n" LICENSE NOTICES.txt README.txt grayface.exe grayface.html \
+  $library | sort)
 [ "$files" = "$expected_files" ] || complain "the archive holds:
 $files"
 
@@ -59,6 +60,13 @@ for phrase in PATH 'imagemagick.org' 'magick -regard-warnings photo.jpg' 'grayfa
   grep -qF -- "$phrase" "$readme" || complain "README.txt lacks '$phrase'"
 done
 [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || complain "README.txt has lines without CR LF"
+
+# What the program links statically is named, with its notices.
+notices=$work/unpacked/$name/NOTICES.txt
+for phrase in winpthreads 'Files: mingw-w64-libraries/winpthreads/*' 'Permission is hereby granted' \
+  'GCC Runtime Library Exception'; do
+  grep -qF -- "$phrase" "$notices" || complain "NOTICES.txt lacks '$phrase'"
+done
 
 cd "$work/unpacked/$name" || exit 1
 cp "$example" example.pgm
