@@ -24,7 +24,8 @@ if(WIN32)
   # The program links MinGW-w64's runtime and winpthreads statically: their
   # notices go with it, as Debian's package of them states them.
   find_file(GRAYFACE_MINGW_COPYRIGHT copyright
-    PATHS /usr/share/doc/mingw-w64-x86-64-dev /usr/share/doc/mingw-w64-common NO_DEFAULT_PATH)
+    PATHS /usr/share/doc/mingw-w64-x86-64-dev /usr/share/doc/mingw-w64-common NO_DEFAULT_PATH
+    NO_CMAKE_FIND_ROOT_PATH)
   if(GRAYFACE_MINGW_COPYRIGHT)
     file(READ ${GRAYFACE_MINGW_COPYRIGHT} GRAYFACE_MINGW_NOTICES)
     configure_file(packaging/windows/NOTICES.txt.in NOTICES.txt @ONLY NEWLINE_STYLE CRLF)

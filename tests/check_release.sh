@@ -27,8 +27,8 @@ holds() {
   done
 }
 holds "$name-web.zip" LICENSE "MIT License" "Permission is hereby granted"
-holds "$name-win64.zip" "$name/LICENSE" "Permission is hereby granted"
-holds "$name-win64.zip" "$name/NOTICES.txt" winpthreads "GCC Runtime Library Exception"
+holds "$name-win64.zip" "$name-win64/LICENSE" "Permission is hereby granted"
+holds "$name-win64.zip" "$name-win64/NOTICES.txt" winpthreads "GCC Runtime Library Exception"
 linux=$name-linux-x86_64
 holds "$linux.tar.gz" "$linux/LICENSE" "Permission is hereby granted"
 holds "$linux.tar.gz" "$linux/NOTICES" "GNU C Library" relink "$name.tar.gz" \
