@@ -5,7 +5,8 @@
 # pkg-config leaves out what the compiler searches anyway; elsewhere paths
 # from where the file lies, so the tree can be moved.
 #
-# Set by the install code: LUMARO_PC_SOURCE_DIR, LUMARO_PC_BINARY_DIR,
+# Set by the install code: LUMARO_PC_NAMES (the files to write),
+# LUMARO_PC_SOURCE_DIR, LUMARO_PC_BINARY_DIR,
 # LUMARO_PC_LIBDIR, LUMARO_PC_INCLUDEDIR (as GNUInstallDirs gave them),
 # PROJECT_VERSION and the *_pc_cflags and *_pc_libs_private texts.
 set(system_prefixes /usr /usr/local)
@@ -30,7 +31,7 @@ else()
   set(destination "${CMAKE_INSTALL_PREFIX}/${LUMARO_PC_LIBDIR}/pkgconfig")
 endif()
 # file(INSTALL) puts DESTDIR in front, as install() does.
-foreach(name lumaro lumaro-cli)
+foreach(name IN LISTS LUMARO_PC_NAMES)
   configure_file(${LUMARO_PC_SOURCE_DIR}/${name}.pc.in ${LUMARO_PC_BINARY_DIR}/${name}.pc @ONLY)
   file(INSTALL ${LUMARO_PC_BINARY_DIR}/${name}.pc DESTINATION "${destination}")
 endforeach()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes a release's files in DIR: the source tarball (exactly the files git
-# tracks at HEAD), the Debian packages for amd64, i386, arm64 and armhf, the
+# tracks at HEAD), the Debian packages for amd64, i386, arm64 and armhf (and
+# the graymap reader's, liblumaro2 and liblumaro-dev, for amd64), the
 # static program for any x86-64 Linux, the Windows zip, the page's zip, and
 # SHA256SUMS of them all. Each is built from the tarball,
 # unpacked in a scratch folder, so what is released is what the tarball
@@ -105,6 +106,12 @@ package i386 DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/i686-linux-gn
 package arm64 DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
 package armhf DEB "${deb[@]}" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
 package windows ZIP -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake"
+# The reader's own packages, liblumaro2 and liblumaro-dev, for amd64: the
+# command-line kit stays the program's, linked into it.
+DEBFULLNAME=$maintainer_name DEBEMAIL=$maintainer_address \
+  bash "$source/packaging/library_debs.sh" "$source" "$dir" >/dev/null
+lumaro_version=$(sed -n 's/^#define LUMARO_VERSION_STRING "\(.*\)"$/\1/p' \
+  "$source/lumaro/include/lumaro.h")
 
 # The static program for any x86-64 Linux, with its manual, README, NEWS and
 # LICENSE, in a folder named like the archive.
@@ -148,11 +155,13 @@ ZIP
 
 cd "$dir"
 files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$linux.tar.gz"
-  "$name-win64.zip" "$name-web.zip")
+  "$name-win64.zip" "$name-web.zip" {liblumaro2,liblumaro-dev}_"${lumaro_version}-1_amd64.deb")
 for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "release.sh: $file was not made; DIR holds: $(ls)" >&2; exit 1; }
 done
-# Each archive carries the notices of what it holds.
+# Each archive carries the notices of what it holds, and the library's
+# packages install, build the example and purge clean (as root).
 bash "$source/tests/check_release.sh" "$dir" "$version"
+bash "$source/tests/check_library_debs.sh" "$source" "$dir" || [ $? = 77 ]
 sha256sum "${files[@]}" >SHA256SUMS
 cat SHA256SUMS
