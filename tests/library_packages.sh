@@ -10,6 +10,6 @@ source=$1
 command -v dpkg-gensymbols >/dev/null || skip "dpkg-dev is missing (package dpkg-dev)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-DEBFULLNAME="lumaro's tests" DEBEMAIL=tests@localhost bash "$source/packaging/library_debs.sh" \
+DEBFULLNAME="lumaro's tests" DEBEMAIL=tests@example.org bash "$source/packaging/library_debs.sh" \
   "$source" "$work" >/dev/null || exit 1
 exec bash "$(dirname "$0")/check_library_debs.sh" "$source" "$work"
