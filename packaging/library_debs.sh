@@ -30,11 +30,13 @@ soversion=${version%%.*}
 library=liblumaro$soversion
 
 # The reader alone, as Debian builds a CMake project: build type None and
-# dpkg-buildflags' flags with every hardening feature.
+# dpkg-buildflags' flags with every hardening feature. The build's paths,
+# and the flags that name them, are kept out of what is built, so that the
+# same source gives the same packages wherever it lies.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 { cmake -S "$source/lumaro" -B "$work/build" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="lib/$multiarch" -DBUILD_SHARED_LIBS=ON \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -ffile-prefix-map=$source=." \
+    -DCMAKE_CXX_FLAGS="$(cd "$source" && dpkg-buildflags --get CPPFLAGS) $(cd "$source" && dpkg-buildflags --get CXXFLAGS) -ffile-prefix-map=$source=. -ffile-prefix-map=$work=build -gno-record-gcc-switches" \
     -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" &&
   cmake --build "$work/build" --target lumaro -j "$(nproc)" &&
   DESTDIR="$work/staging" cmake --install "$work/build" --component lumaro --strip; } \
