@@ -103,27 +103,21 @@ void ByteSource::fill_if_at_hand(size_t n) {
   fill(n);
 }
 
-bool ByteSource::give_back() {
-  if (descriptor_ < 0) return false;
-  const long long back = -static_cast<long long>(available());
+// Moves the descriptor; on success the bytes read but not taken are gone.
+bool ByteSource::seek(long long offset, int whence) {
 #ifdef _WIN32
-  const bool moved = _lseeki64(descriptor_, back, SEEK_CUR) >= 0;
+  const bool moved = _lseeki64(descriptor_, offset, whence) >= 0;
 #else
-  const bool moved = lseek(descriptor_, static_cast<off_t>(back), SEEK_CUR) >= 0;
+  const bool moved = lseek(descriptor_, static_cast<off_t>(offset), whence) >= 0;
 #endif
   if (moved) cur_ = end_;
   return moved;
 }
 
-bool ByteSource::return_to_start() {
-  if (start_offset_ < 0) return false;
-#ifdef _WIN32
-  const bool moved = _lseeki64(descriptor_, start_offset_, SEEK_SET) >= 0;
-#else
-  const bool moved = lseek(descriptor_, static_cast<off_t>(start_offset_), SEEK_SET) >= 0;
-#endif
-  if (moved) cur_ = end_;
-  return moved;
+bool ByteSource::give_back() {
+  return descriptor_ >= 0 && seek(-static_cast<long long>(available()), SEEK_CUR);
 }
+
+bool ByteSource::return_to_start() { return start_offset_ >= 0 && seek(start_offset_, SEEK_SET); }
 
 }  // namespace lumaro
