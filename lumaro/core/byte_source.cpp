@@ -103,7 +103,6 @@ void ByteSource::fill_if_at_hand(size_t n) {
   fill(n);
 }
 
-// Moves the descriptor; on success the bytes read but not taken are gone.
 bool ByteSource::seek(long long offset, int whence) {
 #ifdef _WIN32
   const bool moved = _lseeki64(descriptor_, offset, whence) >= 0;

@@ -81,6 +81,9 @@ class ByteSource {
   size_t taken() const { return static_cast<size_t>(cur_ - memory_start_); }
 
  private:
+  // Moves a stream's descriptor; the bytes read but not taken are then gone.
+  bool seek(long long offset, int whence);
+
   FILE* file_ = nullptr;
   int descriptor_ = -1;
   long long start_offset_ = -1;  // a seekable descriptor's offset at the start
@@ -90,7 +93,6 @@ class ByteSource {
     void operator()(uint8_t* p) const { std::free(p); }
   };
   std::unique_ptr<uint8_t[], Free> buffer_;  // streams only
-  bool seek(long long offset, int whence);
   const uint8_t* memory_start_ = nullptr;  // memory sources: the data
   const uint8_t* memory_end_ = nullptr;
   size_t step_ = 0;
