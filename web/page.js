@@ -1,29 +1,93 @@
 // SPDX-License-Identifier: MIT
 // The page: each picture chosen or dropped goes to the worker, and comes
 // back as a FaceSaver file to download, with its size, depth and a preview
-// of the face as stored (the worker's), or as the library's refusal.
+// of the face as stored (the worker's), or with what is wrong in plain
+// words and one thing to do about it. Results are listed in the order
+// chosen; a live region says what happens, for those who listen.
 'use strict';
 
 const results = document.getElementById('results');
 const input = document.getElementById('pictures');
 const drop = document.getElementById('drop');
+const announce = document.getElementById('announce');
 const pending = new Map();
+const usedNames = new Set();
 let next = 0;
 
-// "face.jpg" -> "face.fs"; a name without an extension keeps it whole.
+const say = (text) => {
+  announce.textContent = text;
+};
+
+// "face.jpg" -> "face.fs"; a name without an extension keeps it whole. A
+// name already given this visit gets a number: face-1.fs, face-2.fs ...
 function outputName(name) {
   const dot = name.lastIndexOf('.');
-  return (dot > 0 ? name.slice(0, dot) : name) + '.fs';
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  let chosen = `${stem}.fs`;
+  for (let n = 1; usedNames.has(chosen); ++n) chosen = `${stem}-${n}.fs`;
+  usedNames.add(chosen);
+  return chosen;
 }
 
-// The worker's preview, at twice its size where it is small.
+// Kinds the browser reads itself: one of these refused was damaged.
+const kReadable = /^an? (PNG|JPEG|GIF|WebP|BMP|AVIF) image/;
+
+// What is wrong, in words a person can act on; the library's own words
+// (and its status, lumaro.h's order) tell which.
+function plainWords(status, message, undecoded) {
+  switch (status) {
+    case 4: // LUMARO_EEMPTY
+      return 'The file is empty: there is no picture in it. Choose the file again, or another one.';
+    case 5: // LUMARO_ETRUNCATED
+      return 'The picture is incomplete: the file ends before the picture does. Download or copy ' +
+        'it again, then choose the new file.';
+    case 7: // LUMARO_EOTHERKIND
+      if (undecoded && kReadable.test(message)) {
+        return 'The picture is damaged or incomplete: the browser could not read it. Save it ' +
+          'again from where it came from, then choose the new file.';
+      }
+      if (/PDF/.test(message)) {
+        return 'This is a PDF document, which this page cannot read. Save its page as a JPEG or ' +
+          'PNG picture first (print it to an image, or take a screenshot), then choose that.';
+      }
+      return `This is ${message.split(',')[0]}, which this browser cannot read. Save it as a ` +
+        'JPEG or PNG picture first (on a phone, share or export it as JPEG), then choose that.';
+    case 8: // LUMARO_ECOMPRESSED
+      return 'The file is compressed. Unpack it first (open it with your archive app), then ' +
+        'choose the picture inside.';
+    case 6: // LUMARO_ENOTPNM
+      return 'This file is not a picture this page can read. Choose a photo or a picture file ' +
+        '(JPEG, PNG, GIF, WebP); a drawing (SVG) or a document must be saved as PNG first.';
+    case 9: // LUMARO_ECOLOR
+      return 'This color picture is in a form this page cannot make gray. Save it as PNG or ' +
+        'JPEG first, then choose that.';
+    case 10: // LUMARO_EHEADER
+    case 11: // LUMARO_ESAMPLE
+      return 'The graymap file is damaged, so it cannot be read. Save it again from the program ' +
+        'that made it, or choose another file.';
+    case 2: // LUMARO_ENOMEM
+      return 'There is not enough memory here for this picture. Close other tabs, or make the ' +
+        'picture smaller first.';
+    case 12: // LUMARO_ELIMIT
+      return 'The picture is too large to convert here. Make it smaller first, then choose it ' +
+        'again.';
+    default:
+      return 'The file could not be read. Choose it again, or another one.';
+  }
+}
+
+// The worker's preview, scaled up to be seen where it is small.
 function previewCanvas(preview) {
   const canvas = document.createElement('canvas');
   canvas.width = preview ? preview.width : 1;
   canvas.height = preview ? preview.height : 1;
+  canvas.setAttribute('aria-hidden', 'true');
   if (preview) {
     canvas.getContext('2d').putImageData(
       new ImageData(preview.pixels, preview.width, preview.height), 0, 0);
+    const side = Math.max(preview.width, preview.height);
+    const zoom = Math.max(1, Math.min(8, Math.floor(108 / side)));
+    canvas.style.width = `${preview.width * zoom}px`;
   }
   return canvas;
 }
@@ -34,43 +98,51 @@ function element(tag, properties = {}, children = []) {
   return made;
 }
 
-// Opened from disk, the page cannot start its worker: say so once, where
-// the results would be.
+// The converter's state: starting, ready, or broken with the words to show.
+let broken = null;
+let ready = false;
+const kStartSeconds = 15;
+
+function refuseAll(words) {
+  broken = words;
+  for (const [id, job] of pending) finish(id, job, { refusal: words });
+}
+
 let worker = null;
-try {
-  worker = new Worker('worker.js');
-} catch {
-  results.append(element('p', {
-    role: 'alert',
-    textContent: 'This page cannot run from a file on disk: serve its folder with any static ' +
-      'web server (python3 -m http.server, say) and open it from there.',
-  }));
-}
-
-function convert(file) {
-  if (!worker) return;
-  const id = next++;
-  const status = element('p', { textContent: `${file.name}: waiting` });
-  const progress = element('progress');
-  const box = element('div', { className: 'result' }, [element('div', {}, [status, progress])]);
-  results.prepend(box);
-  pending.set(id, { file, box, status, progress });
-  worker.postMessage({ id, file });
-}
-
-const received = (event) => {
-  const message = event.data;
-  const job = pending.get(message.id);
-  if (!job) return;
-  if (!message.done) {
-    job.status.textContent = `${job.file.name}: ${message.progress}`;
-    return;
+if (typeof WebAssembly !== 'object') {
+  broken = 'This browser cannot run the converter (it has no WebAssembly). Open the page in a ' +
+    'current Firefox, Chrome, Edge or Safari.';
+} else {
+  try {
+    worker = new Worker('worker.js');
+  } catch {
+    // Opened from disk, the page cannot start its worker.
+    broken = 'The converter cannot start from a file on disk: open the page from its web ' +
+      'address instead.';
   }
-  pending.delete(message.id);
+}
+if (worker) {
+  worker.onerror = (event) => {
+    event.preventDefault();
+    refuseAll('The converter could not start: part of the page did not load. Reload the page; ' +
+      'if that does not help, try another browser.');
+  };
+  setTimeout(() => {
+    if (!ready && !broken) {
+      refuseAll('The converter did not start. Reload the page; if that does not help, try ' +
+        'another browser.');
+    }
+  }, kStartSeconds * 1000);
+}
+
+function finish(id, job, message) {
+  pending.delete(id);
   job.progress.remove();
   if (message.refusal !== undefined) {
-    job.status.replaceWith(
-      element('p', { role: 'alert', textContent: `${job.file.name}: ${message.refusal}` }));
+    const words = message.status === undefined ? message.refusal
+      : plainWords(message.status, message.refusal, message.undecoded);
+    job.status.replaceWith(element('p', { role: 'alert', textContent: `${job.file.name}: ${words}` }));
+    say(`${job.file.name}: not converted. ${words}`);
     return;
   }
   const name = outputName(job.file.name);
@@ -81,25 +153,67 @@ const received = (event) => {
   });
   const [width, height, bits] = message.size;
   const facts = `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample` +
-    (message.decoded ? ' (made gray by the browser)' : '');
+    (message.note ? ` (${message.note})` : '');
   job.status.replaceWith(element('div', {}, [
     element('p', { textContent: `${job.file.name}: ${facts}` }), element('p', {}, [link])]));
   job.box.prepend(previewCanvas(message.preview));
-};
+  say(`${job.file.name}: converted, ${name} is ready to download.`);
+}
 
-if (worker) worker.onmessage = received;
+function convert(file) {
+  const id = next++;
+  const status = element('p', { textContent: `${file.name}: waiting` });
+  const progress = element('progress', { ariaLabel: `Converting ${file.name}` });
+  progress.setAttribute('aria-label', `Converting ${file.name}`);
+  const box = element('div', { className: 'result' }, [element('div', {}, [status, progress])]);
+  results.append(box);
+  const job = { file, box, status, progress };
+  pending.set(id, job);
+  if (broken) {
+    finish(id, job, { refusal: broken });
+    return;
+  }
+  say(`${file.name}: converting`);
+  worker.postMessage({ id, file });
+}
+
+if (worker) {
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (message.ready) {
+      ready = true;
+      return;
+    }
+    if (message.broken !== undefined) {
+      refuseAll('The converter could not start in this browser. Try a current Firefox, Chrome, ' +
+        'Edge or Safari.');
+      return;
+    }
+    const job = pending.get(message.id);
+    if (!job) return;
+    if (!message.done) {
+      job.status.textContent = `${job.file.name}: ${message.progress}`;
+      return;
+    }
+    finish(message.id, job, message);
+  };
+}
 
 input.addEventListener('change', () => {
   for (const file of input.files) convert(file);
   // The same file chosen again is a new choice.
   input.value = '';
 });
-drop.addEventListener('dragover', (event) => {
+// A picture dropped anywhere on the page is taken: the browser would
+// otherwise open it in place of the page, and the results would be lost.
+document.addEventListener('dragover', (event) => {
   event.preventDefault();
   drop.classList.add('over');
 });
-drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', (event) => {
+document.addEventListener('dragleave', (event) => {
+  if (event.relatedTarget === null) drop.classList.remove('over');
+});
+document.addEventListener('drop', (event) => {
   event.preventDefault();
   drop.classList.remove('over');
   for (const file of event.dataTransfer.files) convert(file);

@@ -27,13 +27,17 @@ constexpr char kFirstLine[] = "FirstName: \n";
 constexpr size_t kBufferLead = 64;
 
 struct Conversion {
+  // The library's status of a refusal (LUMARO_ELIMIT for a maxval above
+  // FaceSaver's), for the page to choose its words by, and its message.
+  lumaro_status status;
   char message[LUMARO_MESSAGE_SIZE];
   char* buffer;  // standard output's buffer, which holds the text
   const uint8_t* text;
   size_t size;
 } last;
 
-void refuse(const char* message) {
+void refuse(lumaro_status status, const char* message) {
+  last.status = status;
   std::snprintf(last.message, sizeof last.message, "%s", message);
 }
 
@@ -57,12 +61,13 @@ EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
   lumaro_result result;
   LUMARO_INIT(result);
   if (lumaro_read_memory(data, size, nullptr, &image, &result) != LUMARO_OK) {
-    refuse(result.message);
+    refuse(result.status, result.message);
     return 1;
   }
   // The command's maxval report, in its words; the conversion itself would
   // end the process.
   if (image->maxval > 255) {
+    last.status = LUMARO_ELIMIT;
     std::snprintf(last.message, sizeof last.message, "maxval of %d is too large for FaceSaver(tm)",
                   static_cast<int>(image->maxval));
     lumaro_image_free(image);
@@ -76,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
   last.buffer = static_cast<char*>(std::malloc(capacity));
   if (last.buffer == nullptr || std::freopen(kTextFile, "wb", stdout) == nullptr) {
     lumaro_image_free(image);
-    refuse("out of memory");
+    refuse(LUMARO_ENOMEM, "out of memory");
     return 1;
   }
   std::setvbuf(stdout, last.buffer, _IOFBF, capacity);
@@ -97,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
   __fpurge(stdout);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (!whole) {
-    refuse("the FaceSaver text was not kept whole");
+    refuse(LUMARO_ENOMEM, "the FaceSaver text was not kept whole");
     return 1;
   }
   last.text = reinterpret_cast<const uint8_t*>(start);
@@ -106,6 +111,7 @@ EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* grayface_message(void) { return last.message; }
+EMSCRIPTEN_KEEPALIVE int grayface_status(void) { return last.status; }
 EMSCRIPTEN_KEEPALIVE const uint8_t* grayface_text(void) { return last.text; }
 EMSCRIPTEN_KEEPALIVE size_t grayface_text_size(void) { return last.size; }
 

@@ -1,17 +1,129 @@
 // SPDX-License-Identifier: MIT
 // The page's worker: turns one picture at a time into FaceSaver text, off
-// the page's thread. A graymap goes to the library as it is, byte for byte,
-// as the command reads it; any other picture the browser decodes is made an
-// 8-bit graymap first, the way the command's ImageMagick route makes one.
+// the page's thread. A graymap of up to 8 bits goes to the library as it
+// is, byte for byte, as the command reads it; a deeper or colour anymap,
+// and any other picture the browser decodes, is made an 8-bit graymap
+// first, the way the command's ImageMagick route makes one.
 'use strict';
 importScripts('grayface.js');
 
-const module = createGrayface();
+// The converter's start, said to the page: ready, or why not.
+const module = createGrayface({
+  // Emscripten's own words on a failed start are for developers.
+  printErr: () => {},
+});
+module.then(() => postMessage({ ready: true }),
+  (error) => postMessage({ broken: String(error && error.message ? error.message : error) }));
 
 // A portable anymap's magic number: what the library reads, or refuses in
 // its own words (a color PPM, say).
 function isAnymap(bytes) {
   return bytes.length >= 2 && bytes[0] === 0x50 && bytes[1] >= 0x31 && bytes[1] <= 0x37;
+}
+
+// Rec. 709 luma of stored (gamma-encoded) values, as ImageMagick's
+// "-colorspace Gray" takes it.
+const luma = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
+
+// An 8-bit P5 graymap of width x height samples given by sampleAt(i).
+function eightBit(width, height, sampleAt) {
+  const header = new TextEncoder().encode(`P5\n${width} ${height}\n255\n`);
+  const graymap = new Uint8Array(header.length + width * height);
+  graymap.set(header);
+  for (let i = 0; i < width * height; ++i) {
+    graymap[header.length + i] = Math.min(255, Math.max(0, Math.round(sampleAt(i))));
+  }
+  return graymap;
+}
+
+// The header of a PGM, PPM or PAM, as far as making an 8-bit graymap of it
+// needs: its form, size, maxval, samples a pixel (depth) and where its
+// raster starts. null for any other, or one this does not follow (the
+// library then says what is wrong with it).
+function anymapHeader(bytes) {
+  const magic = String.fromCharCode(bytes[0] || 0, bytes[1] || 0);
+  let at = 2;
+  const text = (from, to) => String.fromCharCode(...bytes.subarray(from, to));
+  if (magic === 'P7') {
+    const fields = {};
+    for (;;) {
+      const end = bytes.indexOf(0x0a, at + 1);
+      if (end < 0 || end - at > 300) return null;
+      const line = text(at, end).trim();
+      at = end + 1;
+      if (line === 'ENDHDR') break;
+      const [key, ...value] = line.split(/\s+/);
+      if (key && !key.startsWith('#')) fields[key] = value.join(' ');
+    }
+    const number = (key) => Number.parseInt(fields[key], 10);
+    return { form: 'P7', width: number('WIDTH'), height: number('HEIGHT'),
+      maxval: number('MAXVAL'), depth: number('DEPTH'), raster: at, plain: false };
+  }
+  if (!['P2', 'P3', 'P5', 'P6'].includes(magic)) return null;
+  const numbers = [];
+  while (numbers.length < 3 && at < bytes.length) {
+    const c = bytes[at];
+    if (c === 0x23) {
+      while (at < bytes.length && bytes[at] !== 0x0a && bytes[at] !== 0x0d) ++at;
+    } else if (c >= 0x30 && c <= 0x39) {
+      let value = 0;
+      while (at < bytes.length && bytes[at] >= 0x30 && bytes[at] <= 0x39) {
+        value = value * 10 + bytes[at++] - 0x30;
+      }
+      numbers.push(value);
+      continue;
+    } else if (c !== 0x20 && (c < 0x09 || c > 0x0d)) {
+      return null;
+    }
+    ++at;
+  }
+  if (numbers.length < 3) return null;
+  const color = magic === 'P3' || magic === 'P6';
+  // One whitespace byte ends a raw header.
+  return { form: magic, width: numbers[0], height: numbers[1], maxval: numbers[2],
+    depth: color ? 3 : 1, raster: at + 1, plain: magic === 'P2' || magic === 'P3', start: at };
+}
+
+// What the library refuses only for its depth or colour, made an 8-bit
+// graymap as "convert X -colorspace Gray -depth 8" makes it, with a word on
+// what was done; null for what the library takes as it is, or refuses for
+// another reason.
+function reducedAnymap(bytes) {
+  const h = anymapHeader(bytes);
+  if (!h || !(h.width > 0 && h.height > 0 && h.maxval > 0 && h.maxval <= 65535)) return null;
+  const gray = h.depth === 1 || h.depth === 2;
+  if (gray && h.maxval <= 255) return null;  // the library's own
+  if (h.depth < 1 || h.depth > 4) return null;
+  const count = h.width * h.height * h.depth;
+  let values;
+  if (h.plain) {
+    values = new Uint32Array(count);
+    const digits = new TextDecoder().decode(bytes.subarray(h.start)).match(/\d+/g) || [];
+    if (digits.length < count) return null;
+    for (let i = 0; i < count; ++i) values[i] = Number(digits[i]);
+  } else {
+    const wide = h.maxval > 255;
+    if (bytes.length < h.raster + count * (wide ? 2 : 1)) return null;
+    values = new Uint32Array(count);
+    for (let i = 0; i < count; ++i) {
+      values[i] = wide ? (bytes[h.raster + 2 * i] << 8) | bytes[h.raster + 2 * i + 1]
+        : bytes[h.raster + i];
+    }
+  }
+  const scale = 255 / h.maxval;
+  const alpha = h.depth === 2 || h.depth === 4;
+  const channels = alpha ? h.depth - 1 : h.depth;
+  const sampleAt = (i) => {
+    const o = i * h.depth;
+    const value = channels === 1 ? values[o] * scale
+      : luma(values[o] * scale, values[o + 1] * scale, values[o + 2] * scale);
+    if (!alpha) return value;
+    const a = values[o + h.depth - 1] / h.maxval;
+    return value * a + 255 * (1 - a);
+  };
+  const note = gray ? `reduced from ${Math.ceil(Math.log2(h.maxval + 1))} bits a sample`
+    : 'made gray';
+  return { graymap: eightBit(h.width, h.height, sampleAt), note };
 }
 
 // The first frame, upright as the camera recorded it, its sRGB values as
@@ -30,16 +142,11 @@ async function graymapOfPicture(blob) {
   context.drawImage(bitmap, 0, 0);
   bitmap.close();
   const rgba = context.getImageData(0, 0, width, height).data;
-  const header = new TextEncoder().encode(`P5\n${width} ${height}\n255\n`);
-  const graymap = new Uint8Array(header.length + width * height);
-  graymap.set(header);
-  for (let i = 0, o = header.length; i < rgba.length; i += 4, ++o) {
-    const alpha = rgba[i + 3] / 255;
+  return eightBit(width, height, (i) => {
+    const alpha = rgba[4 * i + 3] / 255;
     const over = (c) => c * alpha + 255 * (1 - alpha);
-    const luma = 0.2126 * over(rgba[i]) + 0.7152 * over(rgba[i + 1]) + 0.0722 * over(rgba[i + 2]);
-    graymap[o] = Math.min(255, Math.round(luma));
-  }
-  return graymap;
+    return luma(over(rgba[4 * i]), over(rgba[4 * i + 1]), over(rgba[4 * i + 2]));
+  });
 }
 
 // Width, height and bits from the header's PicData line.
@@ -90,7 +197,10 @@ function convert(grayface, graymap) {
   grayface.HEAPU8.set(graymap, at);
   const status = grayface._grayface_convert(at, graymap.length);
   grayface._free(at);
-  if (status !== 0) return { refusal: grayface.UTF8ToString(grayface._grayface_message()) };
+  if (status !== 0) {
+    return { refusal: grayface.UTF8ToString(grayface._grayface_message()),
+      status: grayface._grayface_status() };
+  }
   const start = grayface._grayface_text();
   const text = grayface.HEAPU8.subarray(start, start + grayface._grayface_text_size());
   const size = shape(text);
@@ -106,23 +216,29 @@ onmessage = async (event) => {
     const grayface = await module;
     say({ progress: 'reading' });
     let bytes = new Uint8Array(await file.arrayBuffer());
-    let decoded = false;
-    if (!isAnymap(bytes)) {
+    let note = '';
+    // Whether the browser was asked to decode it, and could not.
+    let undecoded = false;
+    if (isAnymap(bytes)) {
+      const reduced = reducedAnymap(bytes);
+      if (reduced) ({ graymap: bytes, note } = reduced);
+    } else {
       say({ progress: 'decoding' });
       try {
         bytes = await graymapOfPicture(file);
-        decoded = true;
+        note = 'made gray by the browser';
       } catch {
-        // Not a picture the browser knows: the library says what it is.
+        // Not a picture the browser can read: the library says what it is.
+        undecoded = true;
       }
     }
     say({ progress: 'converting' });
     const result = convert(grayface, bytes);
     if (result.file) {
       const pixels = result.preview ? [result.preview.pixels.buffer] : [];
-      postMessage({ id, done: true, ...result, decoded }, pixels);
+      postMessage({ id, done: true, ...result, note }, pixels);
     } else {
-      say({ done: true, refusal: result.refusal });
+      say({ done: true, refusal: result.refusal, status: result.status, undecoded });
     }
   } catch (error) {
     say({ done: true, refusal: String(error && error.message ? error.message : error) });

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The page in headless Chromium, served from 127.0.0.1 by a plain static
-// server: a graymap downloads as exactly the command's bytes, a refusal
-// shows in the alert, a PNG comes within one level of the command's
-// ImageMagick route, a phone's JPEG marked as turned comes out upright, the
-// same file chosen twice converts twice, a 16-megapixel picture converts
-// with the page answering meanwhile, and no request leaves the page's
-// origin.
+// server: a graymap downloads as exactly the command's bytes; a refusal
+// shows in the alert in plain words; a 16-bit graymap and a colour PPM are
+// made 8-bit gray within one level of the command's ImageMagick route, as
+// is a PNG; a phone's JPEG marked as turned comes out upright; a JPEG cut
+// short is called damaged; results are listed in the order chosen, the
+// same file chosen twice converts twice, under distinct names, and a live
+// region says each result; axe-core finds nothing before or after a
+// conversion; a long name does not widen a phone's page; a picture dropped
+// on the body converts; a page whose converter cannot load says so; a
+// 16-megapixel picture converts with the page answering meanwhile; and no
+// request leaves the page's origin.
 //
 // usage: node browser_test.mjs PAGE_DIR TESTS_DATA   (exit 77: skipped)
 import { spawn, execFileSync } from 'node:child_process';
@@ -74,6 +79,13 @@ exif = Image.Exif()
 exif[0x0112] = 6
 jpeg.convert('RGB').save(sys.argv[1] + '/phone.jpg', exif=exif, quality=95)
 `, work]);
+// A JPEG cut short, a 16-bit graymap and a colour PPM, as a user may bring.
+execFileSync('convert', ['-size', '200x150', 'plasma:fractal', join(work, 'whole.jpg')]);
+writeFileSync(join(work, 'cut.jpg'), readFileSync(join(work, 'whole.jpg')).subarray(0, 2000));
+execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
+execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
+// A phone's long name.
+const longName = join(work, `${'PXL_20240612_183455123.PORTRAIT.ORIGINAL'.repeat(5)}${'x'.repeat(25)}.pgm`);
 // 16 megapixels of a raw graymap.
 const big = Buffer.alloc(4096 * 4096 + 20);
 const bigHeader = Buffer.from('P5\n4096 4096\n255\n');
@@ -133,15 +145,16 @@ const page = await context.newPage();
 page.on('pageerror', (error) => fail(`the page threw: ${error.message}`));
 await page.goto(`${origin}/index.html`);
 
-// Chooses a file and waits for its result: the FaceSaver text or the alert.
+// Chooses a file and waits for its result, the last listed: the FaceSaver
+// text or the alert.
 let results = 0;
 async function choose(file) {
   await page.setInputFiles('#pictures', file);
   ++results;
-  const box = page.locator('.result').first();
+  const box = page.locator('.result').last();
   await page.waitForFunction((n) => {
     const boxes = document.querySelectorAll('.result');
-    return boxes.length >= n && !boxes[0].querySelector('progress');
+    return boxes.length >= n && !boxes[boxes.length - 1].querySelector('progress');
   }, results, { timeout: 120000 });
   const alert = await box.locator('[role=alert]').count();
   if (alert) return { refusal: await box.locator('[role=alert]').textContent() };
@@ -162,20 +175,47 @@ try {
   if (!face.facts.includes('108 × 132, 8 bits a sample')) fail(`the page says: ${face.facts}`);
   await page.screenshot({ path: join(work, 'converted.png') });
 
+  const announced = await page.locator('#announce').textContent();
+  if (!announced.includes('astronaut-face.fs')) fail(`the live region says: ${announced}`);
+
   const truncated = await choose(join(data, 'truncated.pgm'));
-  if (truncated.refusal !== 'truncated.pgm: premature end of file at row 1, column 1') {
+  if (truncated.refusal !== 'truncated.pgm: The picture is incomplete: the file ends before the ' +
+      'picture does. Download or copy it again, then choose the new file.') {
     fail(`the truncated file's alert: ${truncated.refusal}`);
   }
-  const deep = await choose(join(data, 'maxval256.pgm'));
-  if (deep.refusal !== 'maxval256.pgm: maxval of 256 is too large for FaceSaver(tm)') {
-    fail(`the 16-bit graymap's alert: ${deep.refusal}`);
+  const cut = await choose(join(work, 'cut.jpg'));
+  if (!cut.refusal || !/damaged or incomplete/.test(cut.refusal) || /PBM|0x|magic/.test(cut.refusal)) {
+    fail(`the JPEG cut short: ${cut.refusal}`);
   }
   await page.screenshot({ path: join(work, 'refused.png') });
 
-  // The same file again is converted again.
-  const again = await choose(join(data, 'truncated.pgm'));
-  if (again.refusal === undefined || (await page.locator('.result').count()) !== 4) {
-    fail('the same file chosen twice was not converted twice');
+  // Graymaps refused by the command for their depth or colour are made
+  // 8-bit gray, within one level of ImageMagick's route.
+  for (const [file, note] of [[join(data, 'maxval256.pgm'), 'reduced from 9 bits'],
+    [join(work, 'deep.pgm'), 'reduced from 16 bits'], [join(work, 'color.ppm'), 'made gray']]) {
+    const made = await choose(file);
+    if (!made.text) {
+      fail(`${file}: ${made.refusal}`);
+      continue;
+    }
+    if (!made.facts.includes(note)) fail(`${file}: the page says ${made.facts}`);
+    const fromPage = facesaverSamples(made.text);
+    const fromMagick = magickGray(file);
+    let most = 0;
+    for (let i = 0; i < fromMagick.samples.length; ++i) {
+      most = Math.max(most, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
+    }
+    console.log(`${file}: largest difference from ImageMagick's route: ${most} level(s)`);
+    if (fromPage.bits !== 8 || most > 1) fail(`${file} differs by ${most} levels`);
+  }
+
+  // The same file again is converted again, listed after the first, its
+  // download named apart.
+  const again = await choose(example);
+  if (again.download !== 'astronaut-face-1.fs') fail(`the second download is named ${again.download}`);
+  const listed = await page.locator('.result p:first-of-type').allTextContents();
+  if (!listed[0].startsWith('astronaut-face.pgm') || !listed[listed.length - 1].startsWith('astronaut-face.pgm')) {
+    fail(`the results are not in the order chosen: ${listed.join(' | ')}`);
   }
 
   const png = await choose(join(work, 'gradient.png'));
@@ -196,13 +236,93 @@ try {
     fail(`the phone's JPEG is not upright: ${jpeg.width} x ${jpeg.height}`);
   }
 
+  // A picture dropped on the page's body, outside the box, converts.
+  const dropped = readFileSync(join(data, 'maxval5.pgm')).toString('latin1');
+  const before = await page.locator('.result').count();
+  const transfer = await page.evaluateHandle((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(bytes, (c) => c.charCodeAt(0))], 'dropped.pgm'));
+    return data;
+  }, dropped);
+  await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
+  await page.waitForFunction((n) => document.querySelectorAll('.result a[download]').length > 0 &&
+    document.querySelectorAll('.result').length > n &&
+    !document.querySelector('.result:last-child progress'), before, { timeout: 60000 });
+  const droppedFacts = await page.locator('.result').last().textContent();
+  if (!droppedFacts.includes('dropped.pgm: 6 × 1')) fail(`the dropped picture: ${droppedFacts}`);
+  if (!page.url().endsWith('/index.html')) fail(`the page went to ${page.url()}`);
+
+  // A phone's screen: no name, however long, makes the page wider.
+  writeFileSync(longName, readFileSync(example));
+  for (const [width, height] of [[390, 844], [320, 640]]) {
+    await page.setViewportSize({ width, height });
+    await choose(longName);
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    if (wide > width) fail(`at ${width} px the page is ${wide} px wide`);
+  }
+  await page.setViewportSize({ width: 1280, height: 720 });
+
+  // The content security policy forbids what the page never does.
+  const policy = await page.locator('meta[http-equiv=Content-Security-Policy]').getAttribute('content');
+  for (const rule of ["base-uri 'none'", "form-action 'none'"]) {
+    if (!policy.includes(rule)) fail(`the policy lacks ${rule}`);
+  }
+
+  // axe-core, best practices included, before and after a conversion. Its
+  // script goes in past the policy, in a context of its own.
+  const axePath = createRequire(join(dirname(new URL(import.meta.url).pathname), '..', 'package.json'))
+    .resolve('axe-core/axe.min.js');
+  const audit = await browser.newContext({ bypassCSP: true });
+  const audited = await audit.newPage();
+  await audited.goto(`${origin}/index.html`);
+  const violations = async () => {
+    await audited.addScriptTag({ path: axePath });
+    return audited.evaluate(async () => (await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+    })).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  };
+  const first = await violations();
+  await audited.setInputFiles('#pictures', example);
+  await audited.waitForSelector('.result a[download]', { timeout: 60000 });
+  const after = await violations();
+  for (const found of [...first, ...after]) fail(`axe-core: ${found}`);
+  console.log(`axe-core: ${first.length} violation(s) before a conversion, ${after.length} after`);
+  await audit.close();
+
+  // A page served without its WebAssembly says so, soon, never "waiting".
+  const lacking = mkdtempSync(join(tmpdir(), 'grayface-lacking-'));
+  for (const file of ['index.html', 'page.js', 'worker.js', 'grayface.js', 'favicon.svg']) {
+    writeFileSync(join(lacking, file), readFileSync(join(pageDir, file)));
+  }
+  const lackingServer = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
+    { cwd: lacking, stdio: ['ignore', 'pipe', 'ignore'] });
+  const lackingPort = await new Promise((ready) => {
+    lackingServer.stdout.on('data', (chunk) => {
+      const match = /port (\d+)/.exec(chunk.toString());
+      if (match) ready(Number(match[1]));
+    });
+  });
+  const broken = await browser.newPage();
+  await broken.goto(`http://127.0.0.1:${lackingPort}/index.html`);
+  await broken.setInputFiles('#pictures', example);
+  try {
+    await broken.waitForSelector('.result [role=alert]', { timeout: 20000 });
+    const said = await broken.locator('.result [role=alert]').textContent();
+    if (!/could not start|did not start/.test(said)) fail(`without its WebAssembly the page says: ${said}`);
+  } catch {
+    fail('without its WebAssembly the page said nothing within 20 s');
+  }
+  await broken.close();
+  lackingServer.kill();
+  rmSync(lacking, { recursive: true, force: true });
+
   // 16 megapixels: the page answers while its worker converts.
   await page.setInputFiles('#pictures', join(work, 'big.pgm'));
   ++results;
   const answered = await page.evaluate(() => document.querySelectorAll('.result progress').length);
   if (answered !== 1) fail('no progress shown while a large picture converts');
   await page.waitForFunction(() => !document.querySelector('.result progress'), null, { timeout: 300000 });
-  const bigFacts = await page.locator('.result').first().textContent();
+  const bigFacts = await page.locator('.result').last().textContent();
   if (!bigFacts.includes('4096 × 4096, 8 bits a sample')) fail(`the large picture: ${bigFacts}`);
 } finally {
   await browser.close();
