@@ -6,24 +6,29 @@
 #include "facesaver_encoder.h"
 #include "lumaro_cli.h"
 
+int facesaver_depth(uint32_t maxval) {
+  const int n = pm_maxvaltobits(maxval);
+  if (n == 3) return 4;
+  if (n >= 5 && n <= 7) return 8;
+  if (n > 8) return 0;
+  return n;
+}
+
+uint64_t facesaver_text_memory(int cols, int rows, int bits) {
+  // Every row is padded to a whole byte.
+  const uint64_t row_bytes =
+      (uint64_t{static_cast<uint32_t>(cols)} * static_cast<uint32_t>(bits) + 7) / 8;
+  return facesaver_text_bound(cols, rows, bits, row_bytes * static_cast<uint32_t>(rows));
+}
+
 // Every call in here is inlined where its definition is at hand: the
 // encoder's, when the build compiles the two files as one unit.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((flatten))
 #endif
 void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
-  // FaceSaver has 1, 2, 4 and 8 bits a sample: take the smallest that holds maxval.
-  int out_bits = 0;
-  const int n = pm_maxvaltobits(maxval);
-  if (n == 3) {
-    out_bits = 4;
-  } else if (n >= 5 && n <= 7) {
-    out_bits = 8;
-  } else if (n > 8) {
-    pm_error("maxval of %d is too large for FaceSaver(tm)", static_cast<int>(maxval));
-  } else {
-    out_bits = n;
-  }
+  const int out_bits = facesaver_depth(maxval);
+  if (out_bits == 0) pm_error(FACESAVER_MAXVAL_TOO_LARGE, static_cast<int>(maxval));
   const uint32_t out_maxval = pm_bitstomaxval(out_bits);
   // Zero samples that round every row up to a whole byte. A row's bits,
   // cols * 8 at most, fit an int: the reader takes no width above

@@ -22,10 +22,16 @@
 
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "lumaro_cli.h"
+
+// The command writes standard output; the page's build, memory.
+#if defined(GRAYFACE_TEXT_IN_MEMORY)
+#include "memory_text.h"
+#else
+#include "stdout_text.h"
+#endif
 
 #if defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
 // glibc's putc_unlocked calls this when the stream's buffer is full. It never
@@ -62,10 +68,10 @@ struct HexPairs {
 };
 constexpr HexPairs kHexPairs;
 
-// Standard output, as write_header found it: read from here, the stream's
+// The output, as write_header found it: read from here, standard output's
 // address stays in a register; read from the C library's stdout, it would be
 // reloaded after every character.
-FILE* out_stream;
+TextOut out_stream;
 int bits_per_sample;
 // The byte being filled, below a marker bit: 1 when empty, then each
 // sample's bits shifted in from the right, so that the marker reaches bit 8
@@ -75,27 +81,6 @@ uint32_t pending;
 int bytes_on_line;  // bytes written on the current data line, 0-30
 constexpr uint32_t kEmpty = 1;
 constexpr uint32_t kFull = 0x100;
-
-// The data go out a character at a time through the runtime's buffer; the
-// unlocked form skips a lock per character that a single thread never needs.
-inline void put_char(char c, FILE* out) {
-#if defined(GRAYFACE_HAVE_PUTC_UNLOCKED)
-  putc_unlocked(c, out);
-#elif defined(_WIN32)
-  _putc_nolock(c, out);
-#else
-  std::putc(c, out);
-#endif
-}
-
-// Whether a write to the stream has failed.
-inline bool output_lost(FILE* out) {
-#if defined(GRAYFACE_HAVE_FERROR_UNLOCKED)
-  return ferror_unlocked(out) != 0;
-#else
-  return std::ferror(out) != 0;
-#endif
-}
 
 // Ends the process once the output is lost: writing on into a dead stream
 // helps no one. The failed write's reason, in errno now, goes to the
@@ -111,35 +96,36 @@ inline bool output_lost(FILE* out) {
 // whether output failed: a line is far shorter than the stream's buffer, so
 // no second write can have failed since.
 inline int write_byte(int byte, int on_line) {
-  FILE* const out = out_stream;
+  const TextOut out = out_stream;
   if (on_line == kBytesPerLine) {
-    if (output_lost(out)) stop_writing();
-    put_char('\n', out);
+    if (text_lost(out)) stop_writing();
+    text_put('\n', out);
     on_line = 0;
   }
   const char* const digits = kHexPairs.of[byte & 0xFF];
-  put_char(digits[0], out);
-  put_char(digits[1], out);
+  text_put(digits[0], out);
+  text_put(digits[1], out);
   return on_line + 1;
 }
 
 }  // namespace
 
 void write_header(int cols, int rows, int bits) {
-  std::printf(
-      "FirstName: \n"
-      "LastName: \n"
-      "E-mail: \n"
-      "Telephone: \n"
-      "Company: \n"
-      "Address1: \n"
-      "Address2: \n"
-      "CityStateZip: \n"
-      "Date: \n");
-  std::printf("PicData: %d %d %d\n", cols, rows, bits);
-  std::printf("Image: %d %d %d\n", cols, rows, bits);
-  std::printf("\n");
-  out_stream = stdout;
+  const TextOut out = text_out_open();
+  text_printf(out,
+              "FirstName: \n"
+              "LastName: \n"
+              "E-mail: \n"
+              "Telephone: \n"
+              "Company: \n"
+              "Address1: \n"
+              "Address2: \n"
+              "CityStateZip: \n"
+              "Date: \n");
+  text_printf(out, "PicData: %d %d %d\n", cols, rows, bits);
+  text_printf(out, "Image: %d %d %d\n", cols, rows, bits);
+  text_printf(out, "\n");
+  out_stream = out;
   bits_per_sample = bits;
   pending = kEmpty;
   bytes_on_line = 0;
@@ -174,8 +160,25 @@ void flush_samples() {
     while (byte < kFull) byte <<= 1;
     write_byte(static_cast<int>(byte), bytes_on_line);
   }
-  std::printf("\n");
+  text_printf(out_stream, "\n");
   // A write since the last line end may have failed: its reason is in
   // errno now, and the exit's check reports it.
-  if (output_lost(out_stream)) pm_writeerror(errno);
+  if (text_lost(out_stream)) pm_writeerror(errno);
+}
+
+uint64_t facesaver_text_bound(int cols, int rows, int bits, uint64_t data_bytes) {
+  // Nine lines of a field name, ':', a space and a line end; then PicData:
+  // and Image: with three numbers each, and the empty line.
+  constexpr size_t kFixed = sizeof(
+                                "FirstName: \nLastName: \nE-mail: \nTelephone: \nCompany: \n"
+                                "Address1: \nAddress2: \nCityStateZip: \nDate: \n") -
+                            1 + (sizeof("PicData:   \n") - 1) + (sizeof("Image:   \n") - 1) + 1;
+  const auto digits = [](int number) {
+    size_t count = 1;
+    for (; number >= 10; number /= 10) ++count;
+    return count;
+  };
+  const size_t numbers = digits(cols) + digits(rows) + digits(bits);
+  const uint64_t line_ends = data_bytes == 0 ? 0 : (data_bytes - 1) / kBytesPerLine;
+  return kFixed + 2 * numbers + 2 * data_bytes + line_ends + 1 + 1;
 }

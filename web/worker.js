@@ -204,9 +204,12 @@ function convert(grayface, graymap) {
   const start = grayface._grayface_text();
   const text = grayface.HEAPU8.subarray(start, start + grayface._grayface_text_size());
   const size = shape(text);
-  // The text is copied once, into the file; the page gets it by reference.
-  return { file: new Blob([text], { type: 'text/plain' }), size,
+  // The text is copied once, into the file; the page gets it by reference,
+  // and the module's memory for it is given back for the next picture.
+  const result = { file: new Blob([text], { type: 'text/plain' }), size,
     preview: size[0] > 0 && size[1] > 0 ? preview(text, size) : null };
+  grayface._grayface_release();
+  return result;
 }
 
 onmessage = async (event) => {
