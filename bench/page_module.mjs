@@ -20,7 +20,7 @@ for (let run = 0; run <= Number(runs); ++run) {
   const start = process.hrtime.bigint();
   const at = grayface._malloc(bytes.length);
   grayface.HEAPU8.set(bytes, at);
-  if (grayface._grayface_convert(at, bytes.length) !== 0) {
+  if (grayface._grayface_convert(at, bytes.length, 0) !== 0) {
     throw new Error(grayface.UTF8ToString(grayface._grayface_message()));
   }
   grayface._free(at);

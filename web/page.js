@@ -3,15 +3,21 @@
 // back as a FaceSaver file to download, with its size, depth and a preview
 // of the face as stored (the worker's), or with what is wrong in plain
 // words and one thing to do about it. Results are listed in the order
-// chosen; a live region says what happens, for those who listen.
+// chosen; a live region says what happens, for those who listen. A
+// conversion can be cancelled, the results cleared (their files released)
+// or downloaded all at once as a zip (zip.js).
 'use strict';
 
 const results = document.getElementById('results');
 const input = document.getElementById('pictures');
 const drop = document.getElementById('drop');
 const announce = document.getElementById('announce');
+const clearButton = document.getElementById('clear');
+const zipButton = document.getElementById('zip');
 const pending = new Map();
 const usedNames = new Set();
+// The files made, in the order chosen: { box, name, file, url }.
+const made = [];
 let next = 0;
 
 const say = (text) => {
@@ -109,35 +115,48 @@ function refuseAll(words) {
 }
 
 let worker = null;
-if (typeof WebAssembly !== 'object') {
-  broken = 'This browser cannot run the converter (it has no WebAssembly). Open the page in a ' +
-    'current Firefox, Chrome, Edge or Safari.';
-} else {
+
+// A worker of its own for the converter; a new one takes over from one
+// whose conversion is cancelled, which cannot be stopped otherwise.
+function startWorker() {
+  ready = false;
   try {
     worker = new Worker('worker.js');
   } catch {
     // Opened from disk, the page cannot start its worker.
+    worker = null;
     broken = 'The converter cannot start from a file on disk: open the page from its web ' +
       'address instead.';
+    return;
   }
-}
-if (worker) {
+  const started = worker;
   worker.onerror = (event) => {
     event.preventDefault();
     refuseAll('The converter could not start: part of the page did not load. Reload the page; ' +
       'if that does not help, try another browser.');
   };
+  worker.onmessage = answer;
   setTimeout(() => {
-    if (!ready && !broken) {
+    if (worker === started && !ready && !broken) {
       refuseAll('The converter did not start. Reload the page; if that does not help, try ' +
         'another browser.');
     }
   }, kStartSeconds * 1000);
 }
 
+// "A picture of 16000 × 16000 pixels (256 megapixels) ..."
+function tooLargeWords({ width, height, most }) {
+  const megapixels = Math.round((width * height) / 1e6).toLocaleString('en');
+  return `The picture is too large for this page: ${width.toLocaleString('en')} × ` +
+    `${height.toLocaleString('en')} pixels (${megapixels} megapixels), and the page takes up ` +
+    `to ${most} megapixels. Make it smaller first (resize it in a photo app), then choose it again.`;
+}
+
 function finish(id, job, message) {
   pending.delete(id);
   job.progress.remove();
+  job.cancel.remove();
+  if (message.tooLarge) message = { refusal: tooLargeWords(message.tooLarge) };
   if (message.refusal !== undefined) {
     const words = message.status === undefined ? message.refusal
       : plainWords(message.status, message.refusal, message.undecoded);
@@ -146,11 +165,9 @@ function finish(id, job, message) {
     return;
   }
   const name = outputName(job.file.name);
-  const link = element('a', {
-    href: URL.createObjectURL(message.file),
-    download: name,
-    textContent: `Download ${name}`,
-  });
+  const url = URL.createObjectURL(message.file);
+  const link = element('a', { href: url, download: name, textContent: `Download ${name}` });
+  made.push({ box: job.box, name, file: message.file, url });
   const [width, height, bits] = message.size;
   const facts = `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample` +
     (message.note ? ` (${message.note})` : '');
@@ -158,17 +175,28 @@ function finish(id, job, message) {
     element('p', { textContent: `${job.file.name}: ${facts}` }), element('p', {}, [link])]));
   job.box.prepend(previewCanvas(message.preview));
   say(`${job.file.name}: converted, ${name} is ready to download.`);
+  showTools();
+}
+
+// Clearing is offered once there is a result, the zip once there are two.
+function showTools() {
+  clearButton.hidden = results.children.length === 0;
+  zipButton.hidden = made.length < 2;
 }
 
 function convert(file) {
   const id = next++;
   const status = element('p', { textContent: `${file.name}: waiting` });
-  const progress = element('progress', { ariaLabel: `Converting ${file.name}` });
+  const progress = element('progress');
   progress.setAttribute('aria-label', `Converting ${file.name}`);
-  const box = element('div', { className: 'result' }, [element('div', {}, [status, progress])]);
+  const cancel = element('button', { type: 'button', textContent: 'Cancel' });
+  cancel.setAttribute('aria-label', `Cancel ${file.name}`);
+  const box = element('div', { className: 'result' }, [element('div', {}, [status, progress, cancel])]);
   results.append(box);
-  const job = { file, box, status, progress };
+  const job = { file, box, status, progress, cancel };
+  cancel.addEventListener('click', () => cancelJob(id));
   pending.set(id, job);
+  showTools();
   if (broken) {
     finish(id, job, { refusal: broken });
     return;
@@ -177,26 +205,82 @@ function convert(file) {
   worker.postMessage({ id, file });
 }
 
-if (worker) {
-  worker.onmessage = (event) => {
-    const message = event.data;
-    if (message.ready) {
-      ready = true;
-      return;
-    }
-    if (message.broken !== undefined) {
-      refuseAll('The converter could not start in this browser. Try a current Firefox, Chrome, ' +
-        'Edge or Safari.');
-      return;
-    }
-    const job = pending.get(message.id);
-    if (!job) return;
-    if (!message.done) {
-      job.status.textContent = `${job.file.name}: ${message.progress}`;
-      return;
-    }
-    finish(message.id, job, message);
-  };
+function answer(event) {
+  const message = event.data;
+  if (message.ready) {
+    ready = true;
+    return;
+  }
+  if (message.broken !== undefined) {
+    refuseAll('The converter could not start in this browser. Try a current Firefox, Chrome, ' +
+      'Edge or Safari.');
+    return;
+  }
+  const job = pending.get(message.id);
+  if (!job) return;
+  if (!message.done) {
+    job.status.textContent = `${job.file.name}: ${message.progress}`;
+    return;
+  }
+  finish(message.id, job, message);
+}
+
+// The worker is stopped wherever it is, and a new one is given the pictures
+// still waiting, in their order.
+function cancelJob(id) {
+  const job = pending.get(id);
+  if (!job) return;
+  pending.delete(id);
+  job.progress.remove();
+  job.cancel.remove();
+  job.status.textContent = `${job.file.name}: cancelled`;
+  say(`${job.file.name}: cancelled.`);
+  worker.terminate();
+  startWorker();
+  for (const [waiting, other] of pending) worker.postMessage({ id: waiting, file: other.file });
+  input.focus();
+}
+
+clearButton.addEventListener('click', () => {
+  // Each file's memory goes with its link.
+  for (const { url } of made) URL.revokeObjectURL(url);
+  made.length = 0;
+  usedNames.clear();
+  for (const box of [...results.children]) {
+    if (![...pending.values()].some((job) => job.box === box)) box.remove();
+  }
+  showTools();
+  say('Results cleared.');
+  input.focus();
+});
+
+zipButton.addEventListener('click', async () => {
+  const zip = await zipOf(made.map(({ name, file }) => ({ name, file })));
+  if (!zip) {
+    say('The files are too many or too large for one zip: download them one by one.');
+    return;
+  }
+  const url = URL.createObjectURL(zip);
+  const link = element('a', { href: url, download: 'faces.zip' });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // The download has its own copy by the time this runs.
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  say(`faces.zip, with ${made.length} files, is downloading.`);
+});
+
+// Once visited, the page reloads and converts offline (sw.js). From disk
+// there is no service worker, and nothing to say about it.
+if ('serviceWorker' in navigator) {
+  addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+}
+
+if (typeof WebAssembly !== 'object') {
+  broken = 'This browser cannot run the converter (it has no WebAssembly). Open the page in a ' +
+    'current Firefox, Chrome, Edge or Safari.';
+} else {
+  startWorker();
 }
 
 input.addEventListener('change', () => {

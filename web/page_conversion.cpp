@@ -36,15 +36,20 @@ void refuse(lumaro_status status, const char* message) {
 
 extern "C" {
 
-// Converts `size` bytes of a graymap; 0 when the text is ready, 1 with the
-// message otherwise.
-EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size) {
+// Converts `size` bytes of a graymap of at most `max_samples` samples (the
+// library's own limit where 0); 0 when the text is ready, 1 with the
+// message otherwise. A header past the limit is refused before anything is
+// allocated for it.
+EMSCRIPTEN_KEEPALIVE int grayface_convert(const uint8_t* data, size_t size, uint32_t max_samples) {
   std::free(last.text);
   last = Conversion{};
+  lumaro_limits limits;
+  LUMARO_INIT(limits);
+  if (max_samples != 0) limits.max_samples = max_samples;
   lumaro_image* image = nullptr;
   lumaro_result result;
   LUMARO_INIT(result);
-  if (lumaro_read_memory(data, size, nullptr, &image, &result) != LUMARO_OK) {
+  if (lumaro_read_memory(data, size, &limits, &image, &result) != LUMARO_OK) {
     refuse(result.status, result.message);
     return 1;
   }

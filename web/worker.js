@@ -36,8 +36,8 @@ function eightBit(width, height, sampleAt) {
   return graymap;
 }
 
-// The header of a PGM, PPM or PAM, as far as making an 8-bit graymap of it
-// needs: its form, size, maxval, samples a pixel (depth) and where its
+// The header of a PBM, PGM, PPM or PAM, as far as making an 8-bit graymap
+// of it needs: its form, size, maxval, samples a pixel (depth) and where its
 // raster starts. null for any other, or one this does not follow (the
 // library then says what is wrong with it).
 function anymapHeader(bytes) {
@@ -59,9 +59,12 @@ function anymapHeader(bytes) {
     return { form: 'P7', width: number('WIDTH'), height: number('HEIGHT'),
       maxval: number('MAXVAL'), depth: number('DEPTH'), raster: at, plain: false };
   }
-  if (!['P2', 'P3', 'P5', 'P6'].includes(magic)) return null;
+  if (!['P1', 'P2', 'P3', 'P4', 'P5', 'P6'].includes(magic)) return null;
+  // A bitmap's header has no maxval.
+  const bitmap = magic === 'P1' || magic === 'P4';
+  const fields = bitmap ? 2 : 3;
   const numbers = [];
-  while (numbers.length < 3 && at < bytes.length) {
+  while (numbers.length < fields && at < bytes.length) {
     const c = bytes[at];
     if (c === 0x23) {
       while (at < bytes.length && bytes[at] !== 0x0a && bytes[at] !== 0x0d) ++at;
@@ -77,7 +80,8 @@ function anymapHeader(bytes) {
     }
     ++at;
   }
-  if (numbers.length < 3) return null;
+  if (numbers.length < fields) return null;
+  if (bitmap) numbers.push(1);
   const color = magic === 'P3' || magic === 'P6';
   // One whitespace byte ends a raw header.
   return { form: magic, width: numbers[0], height: numbers[1], maxval: numbers[2],
@@ -126,6 +130,65 @@ function reducedAnymap(bytes) {
   return { graymap: eightBit(h.width, h.height, sampleAt), note };
 }
 
+// The largest picture the page takes, in pixels: on a phone, the tab holds
+// the file, the browser's decoded picture (4 bytes a pixel), the library's
+// samples (4) and the text (2), and is closed by the system well before
+// a gigabyte of such memory at 64 megapixels would be.
+const kMostMegapixels = 64;
+const kMostPixels = kMostMegapixels * 1000 * 1000;
+
+// How much of a file its size is looked for in: every header here fits.
+const kHeaderBytes = 64 * 1024;
+
+// Width and height as a picture's header gives them, before anything is
+// decoded (PNG, GIF, BMP, WebP, JPEG and the anymaps); null for another kind
+// or a header this does not follow.
+function pictureSize(b) {
+  const text = (from, to) => String.fromCharCode(...b.subarray(from, to));
+  const be16 = (i) => (b[i] << 8) | b[i + 1];
+  const be32 = (i) => be16(i) * 65536 + be16(i + 2);
+  const le16 = (i) => b[i] | (b[i + 1] << 8);
+  const le24 = (i) => le16(i) + b[i + 2] * 65536;
+  const le32 = (i) => le16(i) + le16(i + 2) * 65536;
+  if (b.length >= 24 && text(1, 4) === 'PNG') return { width: be32(16), height: be32(20) };
+  if (b.length >= 10 && text(0, 3) === 'GIF') return { width: le16(6), height: le16(8) };
+  if (b.length >= 26 && text(0, 2) === 'BM') {
+    // A bottom-up BMP's height is negative.
+    const height = le32(22);
+    return { width: le32(18), height: height >= 2 ** 31 ? 2 ** 32 - height : height };
+  }
+  if (b.length >= 30 && text(0, 4) === 'RIFF' && text(8, 12) === 'WEBP') {
+    const kind = text(12, 16);
+    if (kind === 'VP8X') return { width: 1 + le24(24), height: 1 + le24(27) };
+    if (kind === 'VP8L') {
+      const bits = le32(21);
+      return { width: 1 + (bits & 0x3fff), height: 1 + ((bits >>> 14) & 0x3fff) };
+    }
+    if (kind === 'VP8 ') return { width: le16(26) & 0x3fff, height: le16(28) & 0x3fff };
+    return null;
+  }
+  if (b.length >= 4 && b[0] === 0xff && b[1] === 0xd8) {
+    // Marker segments up to the start of frame, which holds the size.
+    for (let at = 2; at + 9 <= b.length;) {
+      if (b[at] !== 0xff) return null;
+      const marker = b[at + 1];
+      if (marker === 0xff) {
+        ++at;
+      } else if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
+        return { width: be16(at + 7), height: be16(at + 5) };
+      } else {
+        at += 2 + be16(at + 2);
+      }
+    }
+    return null;
+  }
+  const anymap = anymapHeader(b);
+  return anymap && Number.isFinite(anymap.width) && Number.isFinite(anymap.height)
+    ? { width: anymap.width, height: anymap.height } : null;
+}
+
+const tooLarge = (size) => size.width * size.height > kMostPixels;
+
 // The first frame, upright as the camera recorded it, its sRGB values as
 // stored (no colour management: a PNG's gamma chunk would move them), with
 // transparent areas over white and Rec. 709 luma, as ImageMagick's
@@ -137,6 +200,12 @@ async function graymapOfPicture(blob) {
     premultiplyAlpha: 'none',
   });
   const { width, height } = bitmap;
+  // A kind whose size was not known before decoding is held to the limit
+  // here, before the picture is drawn and read back.
+  if (tooLarge({ width, height })) {
+    bitmap.close();
+    throw new TooLarge({ width, height });
+  }
   const canvas = new OffscreenCanvas(width, height);
   const context = canvas.getContext('2d', { colorSpace: 'srgb', willReadFrequently: true });
   context.drawImage(bitmap, 0, 0);
@@ -147,6 +216,13 @@ async function graymapOfPicture(blob) {
     const over = (c) => c * alpha + 255 * (1 - alpha);
     return luma(over(rgba[4 * i]), over(rgba[4 * i + 1]), over(rgba[4 * i + 2]));
   });
+}
+
+class TooLarge extends Error {
+  constructor(size) {
+    super('too large');
+    this.size = size;
+  }
 }
 
 // Width, height and bits from the header's PicData line.
@@ -195,7 +271,7 @@ function preview(text, [width, height, bits]) {
 function convert(grayface, graymap) {
   const at = grayface._malloc(Math.max(graymap.length, 1));
   grayface.HEAPU8.set(graymap, at);
-  const status = grayface._grayface_convert(at, graymap.length);
+  const status = grayface._grayface_convert(at, graymap.length, kMostPixels);
   grayface._free(at);
   if (status !== 0) {
     return { refusal: grayface.UTF8ToString(grayface._grayface_message()),
@@ -218,6 +294,12 @@ onmessage = async (event) => {
   try {
     const grayface = await module;
     say({ progress: 'reading' });
+    // Refused on its header alone, a picture too large costs nothing more.
+    const size = pictureSize(new Uint8Array(await file.slice(0, kHeaderBytes).arrayBuffer()));
+    if (size && tooLarge(size)) {
+      say({ done: true, tooLarge: { ...size, most: kMostMegapixels } });
+      return;
+    }
     let bytes = new Uint8Array(await file.arrayBuffer());
     let note = '';
     // Whether the browser was asked to decode it, and could not.
@@ -230,7 +312,11 @@ onmessage = async (event) => {
       try {
         bytes = await graymapOfPicture(file);
         note = 'made gray by the browser';
-      } catch {
+      } catch (error) {
+        if (error instanceof TooLarge) {
+          say({ done: true, tooLarge: { ...error.size, most: kMostMegapixels } });
+          return;
+        }
         // Not a picture the browser can read: the library says what it is.
         undecoded = true;
       }

@@ -9,8 +9,13 @@
 // region says each result; axe-core finds nothing before or after a
 // conversion; a long name does not widen a phone's page; a picture dropped
 // on the body converts; a page whose converter cannot load says so; a
-// 16-megapixel picture converts with the page answering meanwhile; and no
-// request leaves the page's origin.
+// 16-megapixel picture converts with the page answering meanwhile; pictures
+// past the page's size are refused on their header; a conversion can be
+// cancelled; three 60-megapixel conversions leave the module's memory where
+// one left it, and clearing the results releases their files; every result
+// downloads at once as a zip; the page can be installed, and with its
+// server gone it reloads and converts; and no request leaves the page's
+// origin.
 //
 // usage: node browser_test.mjs PAGE_DIR TESTS_DATA   (exit 77: skipped)
 import { spawn, execFileSync } from 'node:child_process';
@@ -92,6 +97,24 @@ const bigHeader = Buffer.from('P5\n4096 4096\n255\n');
 bigHeader.copy(big);
 for (let i = bigHeader.length; i < big.length; ++i) big[i] = i % 251;
 writeFileSync(join(work, 'big.pgm'), big.subarray(0, bigHeader.length + 4096 * 4096));
+// 60 megapixels, three times over.
+const side60 = 7746;
+const huge = Buffer.alloc(side60 * side60 + 20, 0x80);
+const hugeHeader = Buffer.from(`P5\n${side60} ${side60}\n255\n`);
+hugeHeader.copy(huge);
+for (const n of [1, 2, 3]) writeFileSync(join(work, `sixty-${n}.pgm`), huge.subarray(0, hugeHeader.length + side60 * side60));
+// Headers that claim more than the page takes, with nothing behind them: a
+// PNG's (16,000 square) and a graymap's; and a zero-width graymap of many
+// rows, which is no picture at all and converts to its header.
+const png16k = Buffer.alloc(33);
+Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]).copy(png16k);
+png16k.write('IHDR', 12, 'latin1');
+png16k.writeUInt32BE(16000, 16);
+png16k.writeUInt32BE(16000, 20);
+png16k[24] = 8;
+writeFileSync(join(work, 'huge.png'), png16k);
+writeFileSync(join(work, 'claims.pgm'), 'P5 100000 100000 255\n');
+writeFileSync(join(work, 'no-width.pgm'), 'P5 0 268435455 255\n');
 
 // The command's route for a picture: ImageMagick's gray, as the hint gives it.
 function magickGray(file) {
@@ -218,6 +241,26 @@ try {
     fail(`the results are not in the order chosen: ${listed.join(' | ')}`);
   }
 
+  // Every result at once, as a zip any unzip takes: each file under its
+  // download's name, the first the command's bytes.
+  const [zipped] = await Promise.all([page.waitForEvent('download'), page.click('#zip')]);
+  const zipPath = join(work, 'faces.zip');
+  writeFileSync(zipPath, readFileSync(await zipped.path()));
+  let listing = '';
+  try {
+    listing = execFileSync(python, ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None, 'a CRC differs'
+    assert z.read('astronaut-face.fs') == open(sys.argv[2], 'rb').read(), 'the text differs'
+    print(' '.join(z.namelist()))
+`, zipPath, join(data, 'astronaut-face.fs')], { stdio: ['ignore', 'pipe', 'pipe'] }).toString().trim();
+  } catch (error) {
+    fail(`the zip: ${error.stderr.toString().trim().split('\n').at(-1)}`);
+  }
+  const madeNames = await page.locator('.result a[download]').evaluateAll((links) => links.map((a) => a.download));
+  if (listing !== madeNames.join(' ')) fail(`the zip holds ${listing}, the page made ${madeNames.join(' ')}`);
+
   const png = await choose(join(work, 'gradient.png'));
   const fromPage = facesaverSamples(png.text);
   const fromMagick = magickGray(join(work, 'gradient.png'));
@@ -291,7 +334,7 @@ try {
 
   // A page served without its WebAssembly says so, soon, never "waiting".
   const lacking = mkdtempSync(join(tmpdir(), 'grayface-lacking-'));
-  for (const file of ['index.html', 'page.js', 'worker.js', 'grayface.js', 'favicon.svg']) {
+  for (const file of ['index.html', 'page.js', 'zip.js', 'worker.js', 'grayface.js', 'favicon.svg']) {
     writeFileSync(join(lacking, file), readFileSync(join(pageDir, file)));
   }
   const lackingServer = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
@@ -324,6 +367,78 @@ try {
   await page.waitForFunction(() => !document.querySelector('.result progress'), null, { timeout: 300000 });
   const bigFacts = await page.locator('.result').last().textContent();
   if (!bigFacts.includes('4096 × 4096, 8 bits a sample')) fail(`the large picture: ${bigFacts}`);
+
+  // Past the page's size, refused on the header alone, in its numbers.
+  for (const [file, said] of [['huge.png', '16,000 × 16,000 pixels (256 megapixels)'],
+    ['claims.pgm', '100,000 × 100,000 pixels (10,000 megapixels)']]) {
+    const refused = await choose(join(work, file));
+    if (!refused.refusal || !refused.refusal.includes(said) || !refused.refusal.includes('64 megapixels')) {
+      fail(`${file}: ${refused.refusal}`);
+    }
+  }
+  if (!(await page.textContent('main')).includes('64 megapixels')) fail('the page does not say its limit');
+  const noWidth = await choose(join(work, 'no-width.pgm'));
+  if (!noWidth.facts || !noWidth.facts.includes('0 × 268435455')) fail(`the zero-width graymap: ${noWidth.refusal}`);
+
+  // Cancelled while it converts: no result, and the next picture converts.
+  await page.setInputFiles('#pictures', join(work, 'sixty-1.pgm'));
+  await page.evaluate(() => document.querySelector('.result:last-child button').click());
+  const cancelled = await page.locator('.result').last().textContent();
+  if (!/cancelled/.test(cancelled)) fail(`the cancelled conversion: ${cancelled}`);
+  ++results;
+  await choose(join(data, 'maxval5.pgm'));
+  const afterCancel = await page.evaluate(() => [...document.querySelectorAll('.result')].at(-2).textContent);
+  if (afterCancel !== cancelled) fail(`the cancelled conversion went on: ${afterCancel}`);
+
+  // Three 60-megapixel conversions: the module's memory stays where the
+  // first left it.
+  const heap = () => page.workers().at(-1).evaluate(async () => (await module).HEAPU8.length);
+  const heaps = [];
+  for (const n of [1, 2, 3]) {
+    const sixty = await choose(join(work, `sixty-${n}.pgm`));
+    if (!sixty.facts || !sixty.facts.includes(`${side60} × ${side60}`)) fail(`60 megapixels: ${sixty.refusal}`);
+    heaps.push(await heap());
+  }
+  console.log(`the module's memory after each 60-megapixel conversion: ${heaps.map((h) => `${h / 2 ** 20} MiB`).join(', ')}`);
+  if (heaps[2] !== heaps[0]) fail(`the module's memory grew: ${heaps.join(', ')}`);
+
+  // Cleared, the results are gone and their files with them.
+  const links = await page.locator('.result a[download]').evaluateAll((all) => all.map((a) => a.href));
+  await page.click('#clear');
+  if (await page.locator('.result').count() !== 0) fail('results are left after clearing');
+  results = 0;
+  const released = await page.evaluate(async (hrefs) => {
+    let gone = 0;
+    for (const href of hrefs) await fetch(href).then(() => {}, () => ++gone);
+    return gone;
+  }, links);
+  if (released !== links.length) fail(`${links.length - released} of ${links.length} files outlive clearing`);
+  const fresh = await choose(example);
+  if (fresh.download !== 'astronaut-face.fs') fail(`after clearing the download is named ${fresh.download}`);
+
+  // Installable as an app: Chromium finds nothing missing but the private
+  // profile that a test's browser context is.
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  const missing = installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito');
+  if (missing.length) fail(`not installable: ${missing.join(', ')}`);
+
+  // Offline: with its server gone, the page visited once reloads and converts.
+  const kept = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+    new Promise((late) => setTimeout(() => late(false), 20000))]));
+  if (!kept) fail('no service worker keeps the page after 20 s');
+  server.kill();
+  await new Promise((done) => server.once('exit', done));
+  try {
+    await page.reload();
+    results = 0;
+    const offline = await choose(example);
+    if (!offline.text || !offline.text.equals(readFileSync(join(data, 'astronaut-face.fs')))) {
+      fail(`offline, the page did not convert: ${offline.refusal}`);
+    }
+  } catch (error) {
+    fail(`offline, the page did not reload and convert: ${error.message.split('\n')[0]}`);
+  }
 } finally {
   await browser.close();
   server.kill();

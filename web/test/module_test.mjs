@@ -12,10 +12,13 @@ const [moduleFile, data] = process.argv.slice(2);
 const createGrayface = createRequire(import.meta.url)(resolve(moduleFile));
 const grayface = await createGrayface();
 
-function convert(bytes) {
+// The page's limit: 64 megapixels.
+const kMostPixels = 64e6;
+
+function convert(bytes, mostPixels = kMostPixels) {
   const at = grayface._malloc(Math.max(bytes.length, 1));
   grayface.HEAPU8.set(bytes, at);
-  const status = grayface._grayface_convert(at, bytes.length);
+  const status = grayface._grayface_convert(at, bytes.length, mostPixels);
   grayface._free(at);
   if (status !== 0) return { refusal: grayface.UTF8ToString(grayface._grayface_message()) };
   const text = grayface._grayface_text();
@@ -57,8 +60,13 @@ const refusals = [
   ['hostile/color-raw.ppm', 'a color image (raw PPM, P6)'],
   ['hostile/empty.pgm', 'empty input: no image in it'],
 ];
+// A header past the page's limit, refused before its samples are looked for
+// (they are not there).
+const huge = Buffer.from('P5 8001 8000 255\n');
+const hugeWords = '8001 x 8000 samples are above the limit of 64000000';
+for (const [bytes, message] of [[huge, hugeWords]]) refusals.push([bytes, message]);
 for (const [file, message] of refusals) {
-  const result = convert(readFileSync(join(data, file)));
+  const result = convert(Buffer.isBuffer(file) ? file : readFileSync(join(data, file)));
   if (result.refusal !== message) fail(`${file}: said ${JSON.stringify(result.refusal)}`);
   const after = convert(readFileSync(join(data, 'maxval5.pgm')));
   if (!after.text || !after.text.equals(readFileSync(join(data, 'maxval5.fs')))) {
