@@ -185,6 +185,19 @@ if command -v emcc >/dev/null && command -v node >/dev/null; then
     printf "16 MP raw, the page'"'"'s module / the program: %.2f (%.1f ms; target at most 4: %s); with the file handed out %.2f (%.1f ms)\n",
       page / native, page * 1000, verdict(page / native <= 4), file / native, file * 1000
   }'
+  # The whole page in Chromium, from the file's choice to its link.
+  if [ -x /usr/bin/chromium ] && [ -d "$root/web/node_modules/playwright-core" ]; then
+    read -r t_choice t_command ratio < <(node "$root/bench/page_latency.mjs" \
+      "$root/build-web/page" "$grayface" "$inputs/raw8-16mp" "$runs")
+    awk -v page="$t_choice" -v native="$t_command" -v ratio="$ratio" '
+    function verdict(ok) { return ok ? "met" : "NOT met" }
+    BEGIN {
+      printf "16 MP raw, the page in Chromium, choice to link / the program: %.2f (%.1f ms / %.1f ms; target at most 3: %s)\n",
+        ratio, page * 1000, native * 1000, verdict(ratio <= 3)
+    }'
+  else
+    echo "the page in Chromium: not measured (needs chromium and npm ci --prefix web)"
+  fi
 else
   echo "the page's module: not measured (needs emscripten and node)"
 fi
