@@ -218,6 +218,87 @@ async function graymapOfPicture(blob) {
   });
 }
 
+// A 16-bit PNG, read here: the browser gives a page 8 bits a channel, and
+// rounding each channel before the gray is worked out moves a sample up to
+// two levels from ImageMagick's route, which works on all 16. Colour types
+// 0 (gray), 2 (RGB), 4 (gray and alpha) and 6 (RGBA), not interlaced, with
+// tRNS's one transparent colour; null for any other PNG, or one with an
+// orientation (eXIf), which the browser reads instead.
+//
+//   signature   137 80 78 71 13 10 26 10
+//   chunk       length (4, big-endian), type (4), data, CRC (4)
+//   IHDR        width, height (4 each), bit depth, colour type,
+//               compression, filter method, interlace (1 each)
+//   IDAT        the zlib stream of the rows, each a filter byte (0 none,
+//               1 sub, 2 up, 3 average, 4 Paeth) and its samples, 16-bit
+//               big-endian
+const kMostDeepPngBytes = 256 * 1024 * 1024;  // past this, the browser's 4 bytes a pixel
+
+async function graymapOfDeepPng(b) {
+  if (b.length < 33 || b[0] !== 0x89 || String.fromCharCode(...b.subarray(1, 4)) !== 'PNG') return null;
+  const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const [depth, type, , , interlace] = b.subarray(24, 29);
+  const channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[type];
+  if (depth !== 16 || !channels || interlace !== 0) return null;
+  const bpp = 2 * channels;
+  if (width * height * bpp > kMostDeepPngBytes) return null;
+  const idat = [];
+  let transparent = null;
+  for (let at = 8; at + 12 <= b.length;) {
+    const length = view.getUint32(at);
+    const kind = String.fromCharCode(...b.subarray(at + 4, at + 8));
+    const data = b.subarray(at + 8, at + 8 + length);
+    if (kind === 'IDAT') idat.push(data);
+    if (kind === 'eXIf') return null;
+    if (kind === 'tRNS' && (type === 0 || type === 2)) transparent = data;
+    if (kind === 'IEND') break;
+    at += 12 + length;
+  }
+  const rows = new Uint8Array(await new Response(new Blob(idat).stream()
+    .pipeThrough(new DecompressionStream('deflate'))).arrayBuffer());
+  const stride = width * bpp;
+  if (rows.length < height * (stride + 1)) return null;
+  const samples = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = rows[y * (stride + 1)];
+    const line = rows.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = samples.subarray(y * stride, (y + 1) * stride);
+    const above = y > 0 ? samples.subarray((y - 1) * stride, y * stride) : new Uint8Array(stride);
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= bpp ? out[i - bpp] : 0;
+      const up = above[i];
+      const corner = i >= bpp ? above[i - bpp] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      } else if (filter !== 0) return null;
+      out[i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const value = (i) => (samples[2 * i] << 8) | samples[2 * i + 1];
+  const key = transparent && transparent.length >= 2 * channels
+    ? Array.from({ length: channels }, (_, c) => (transparent[2 * c] << 8) | transparent[2 * c + 1]) : null;
+  const scale = 255 / 65535;
+  return eightBit(width, height, (i) => {
+    const o = i * channels;
+    const color = channels >= 3;
+    const gray = color ? luma(value(o) * scale, value(o + 1) * scale, value(o + 2) * scale)
+      : value(o) * scale;
+    let alpha = channels === 2 || channels === 4 ? value(o + channels - 1) / 65535 : 1;
+    if (key && key.every((k, c) => value(o + c) === k)) alpha = 0;
+    return gray * alpha + 255 * (1 - alpha);
+  });
+}
+
 class TooLarge extends Error {
   constructor(size) {
     super('too large');
@@ -310,8 +391,14 @@ onmessage = async (event) => {
     } else {
       say({ progress: 'decoding' });
       try {
-        bytes = await graymapOfPicture(file);
-        note = 'made gray by the browser';
+        const deep = await graymapOfDeepPng(bytes).catch(() => null);
+        if (deep) {
+          bytes = deep;
+          note = 'made gray';
+        } else {
+          bytes = await graymapOfPicture(file);
+          note = 'made gray by the browser';
+        }
       } catch (error) {
         if (error instanceof TooLarge) {
           say({ done: true, tooLarge: { ...error.size, most: kMostMegapixels } });

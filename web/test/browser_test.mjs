@@ -89,6 +89,10 @@ execFileSync('convert', ['-size', '200x150', 'plasma:fractal', join(work, 'whole
 writeFileSync(join(work, 'cut.jpg'), readFileSync(join(work, 'whole.jpg')).subarray(0, 2000));
 execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
+// A 16-bit PNG, colour and fading out.
+execFileSync('convert', ['-seed', '7', '-size', '64x48', 'plasma:fractal', '(', '-size', '64x48',
+  'plasma:fractal', '-colorspace', 'Gray', ')', '-alpha', 'off', '-compose', 'copy_opacity', '-composite',
+  '-depth', '16', `PNG64:${join(work, 'deep-rgba.png')}`]);
 // A phone's long name.
 const longName = join(work, `${'PXL_20240612_183455123.PORTRAIT.ORIGINAL'.repeat(5)}${'x'.repeat(25)}.pgm`);
 // 16 megapixels of a raw graymap.
@@ -261,16 +265,22 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   const madeNames = await page.locator('.result a[download]').evaluateAll((links) => links.map((a) => a.download));
   if (listing !== madeNames.join(' ')) fail(`the zip holds ${listing}, the page made ${madeNames.join(' ')}`);
 
-  const png = await choose(join(work, 'gradient.png'));
-  const fromPage = facesaverSamples(png.text);
-  const fromMagick = magickGray(join(work, 'gradient.png'));
-  let largest = 0;
-  for (let i = 0; i < fromMagick.samples.length; ++i) {
-    largest = Math.max(largest, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
+  // PNGs, 8-bit and 16-bit with transparency: the browser gives 8 bits of
+  // each channel, ImageMagick works on 16.
+  for (const file of ['gradient.png', 'deep-rgba.png']) {
+    const png = await choose(join(work, file));
+    const fromPage = facesaverSamples(png.text);
+    const fromMagick = magickGray(join(work, file));
+    let largest = 0;
+    for (let i = 0; i < fromMagick.samples.length; ++i) {
+      largest = Math.max(largest, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
+    }
+    console.log(`${file}: largest difference from ImageMagick's route: ${largest} level(s)`);
+    if (largest > 1) fail(`${file} differs by ${largest} levels from the command's route`);
+    // The 16-bit one is read by the page itself, not the browser.
+    const said = file === 'gradient.png' ? '(made gray by the browser)' : '(made gray)';
+    if (!png.facts.includes(said)) fail(`${file}: the page says ${png.facts}`);
   }
-  console.log(`PNG: largest difference from ImageMagick's route: ${largest} level(s)`);
-  if (largest > 1) fail(`the PNG differs by ${largest} levels from the command's route`);
-  if (!png.facts.includes('made gray by the browser')) fail('the page does not say the PNG was made gray');
 
   const jpeg = facesaverSamples((await choose(join(work, 'phone.jpg'))).text);
   // Stored 40 x 20, black left, turned a quarter clockwise: 20 x 40, black on top.
