@@ -11,7 +11,8 @@ loop costs 9 to 13 more, an undone fast path of the reader 1 to 3.
 
 With --packager, the ceilings are those of a packager's plain build:
 g++ at -O2 with Debian's flags (dpkg-buildflags), no link-time
-optimisation, the library shared (the debian preset).
+optimisation, the library shared (the debian preset), with half an
+instruction to spare, and each within 1.15 times the release build's.
 
 usage: check_cost.py [--packager] PROGRAM  (exit 1 when a ceiling is passed)
        check_cost.py --print PROGRAM       (figures only)
@@ -28,10 +29,10 @@ SIDE = 1024
 # name, header of a SIDE x SIDE picture (or of 1 x 1), sample maker, ceiling
 # of the release build, ceiling of a packager's plain build
 CASES = [
-    ("8 bits (maxval 255)", "P5 {w} {h} 255\n", lambda r, n: bytes(r.randrange(256) for _ in range(n)), 29.2, 36.1),
-    ("4 bits (maxval 15)", "P5 {w} {h} 15\n", lambda r, n: bytes(r.randrange(16) for _ in range(n)), 20.5, 25.6),
-    ("1 bit (P4 bitmap)", "P4 {w} {h}\n", lambda r, n: bytes(r.randrange(256) for _ in range((n + 7) // 8)), 12.1, 17.7),
-    ("8 bits, rescaled (maxval 200)", "P5 {w} {h} 200\n", lambda r, n: bytes(r.randrange(201) for _ in range(n)), 32.2, 38.3),
+    ("8 bits (maxval 255)", "P5 {w} {h} 255\n", lambda r, n: bytes(r.randrange(256) for _ in range(n)), 29.2, 32.8),
+    ("4 bits (maxval 15)", "P5 {w} {h} 15\n", lambda r, n: bytes(r.randrange(16) for _ in range(n)), 20.5, 21.6),
+    ("1 bit (P4 bitmap)", "P4 {w} {h}\n", lambda r, n: bytes(r.randrange(256) for _ in range((n + 7) // 8)), 12.1, 12.9),
+    ("8 bits, rescaled (maxval 200)", "P5 {w} {h} 200\n", lambda r, n: bytes(r.randrange(201) for _ in range(n)), 32.2, 35.0),
 ]
 
 

@@ -21,6 +21,16 @@ uint64_t facesaver_text_memory(int cols, int rows, int bits) {
   return facesaver_text_bound(cols, rows, bits, row_bytes * static_cast<uint32_t>(rows));
 }
 
+// GCC without link-time optimisation keeps the encoder's state in memory
+// across the characters it writes; unrolled, the loop over a row's samples
+// pays its count and test once for four of them. Clang keeps the state in
+// registers, and its own unrolling does better left alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GRAYFACE_UNROLL_ROW _Pragma("GCC unroll 4")
+#else
+#define GRAYFACE_UNROLL_ROW
+#endif
+
 // Every call in here is inlined where its definition is at hand: the
 // encoder's, when the build compiles the two files as one unit.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -54,12 +64,14 @@ void write_facesaver(uint32_t** image, int cols, int rows, uint32_t maxval) {
     // change the row pointer.
     uint32_t* const samples = image[row];
     if (rescale) {
+      GRAYFACE_UNROLL_ROW
       for (int col = 0; col < cols; ++col) {
         const uint32_t sample = rescaled[samples[col] & 0xFF];
         samples[col] = sample;
         pack_sample(sample);
       }
     } else {
+      GRAYFACE_UNROLL_ROW
       for (int col = 0; col < cols; ++col) pack_sample(samples[col]);
     }
     for (int pad = 0; pad < pad_samples; ++pad) pack_sample(0);

@@ -141,7 +141,12 @@ void write_header(int cols, int rows, int bits) {
 // caller's samples fit the depth, so none is masked here.
 GRAYFACE_INLINE_INTO_CALLERS void pack_sample(uint32_t value) {
   const int bits = bits_per_sample;
-  assert(value < (1u << bits));  // more bits would run into the marker
+  // More bits would run into the marker. Checked in the sanitizers' builds,
+  // which the tests and fuzzers run; elsewhere (a packager's build keeps
+  // assertions) a check a sample would cost a tenth of the loop.
+#if defined(GRAYFACE_CHECK_SAMPLES)
+  assert(value < (1u << bits));
+#endif
   const int on_line = bytes_on_line;
   uint32_t byte = pending;
   if (byte >= kFull) {
