@@ -93,7 +93,7 @@ class ByteSource {
     void operator()(uint8_t* p) const { std::free(p); }
   };
   std::unique_ptr<uint8_t[], Free> buffer_;  // streams only
-  const uint8_t* memory_start_ = nullptr;  // memory sources: the data
+  const uint8_t* memory_start_ = nullptr;    // memory sources: the data
   const uint8_t* memory_end_ = nullptr;
   size_t step_ = 0;
   const uint8_t* cur_ = nullptr;
