@@ -88,6 +88,29 @@ TEST(MemoryText, MemoryTooShortIsOverrunNotOverwritten) {
   }
 }
 
+// Every width up to two lines' worth at each depth, every row padded to a
+// whole byte: the memory asked for is the text and its NUL, to the byte.
+TEST(MemoryText, MemoryAskedForFitsEveryShape) {
+  for (const uint32_t maxval : {1u, 3u, 15u, 255u}) {
+    for (int cols = 0; cols <= 70; ++cols) {
+      for (int rows = 0; rows <= 2; ++rows) {
+        std::vector<std::vector<uint32_t>> samples(
+            static_cast<size_t>(rows), std::vector<uint32_t>(static_cast<size_t>(cols), maxval));
+        std::vector<uint32_t*> image;
+        for (auto& row : samples) image.push_back(row.data());
+        const auto memory =
+            static_cast<size_t>(facesaver_text_memory(cols, rows, facesaver_depth(maxval)));
+        std::vector<char> buffer(memory);
+        memory_text = MemoryText{buffer.data(), buffer.data() + buffer.size(), false};
+        write_facesaver(image.data(), cols, rows, maxval);
+        EXPECT_FALSE(memory_text.overrun) << maxval << ": " << cols << " x " << rows;
+        EXPECT_EQ(static_cast<size_t>(memory_text.next - buffer.data()) + 1, memory)
+            << maxval << ": " << cols << " x " << rows;
+      }
+    }
+  }
+}
+
 TEST(MemoryText, DepthAndItsRefusal) {
   const struct {
     uint32_t maxval;
