@@ -99,31 +99,31 @@ function reducedAnymap(bytes) {
   if (gray && h.maxval <= 255) return null;  // the library's own
   if (h.depth < 1 || h.depth > 4) return null;
   const count = h.width * h.height * h.depth;
-  let values;
+  // The k-th sample of the raster: a raw one read where it stands, in one
+  // byte or two (most significant first); a plain one's digits parsed first.
+  let value;
   if (h.plain) {
-    values = new Uint32Array(count);
+    const values = new Uint32Array(count);
     const digits = new TextDecoder().decode(bytes.subarray(h.start)).match(/\d+/g) || [];
     if (digits.length < count) return null;
     for (let i = 0; i < count; ++i) values[i] = Number(digits[i]);
+    value = (k) => values[k];
   } else {
     const wide = h.maxval > 255;
     if (bytes.length < h.raster + count * (wide ? 2 : 1)) return null;
-    values = new Uint32Array(count);
-    for (let i = 0; i < count; ++i) {
-      values[i] = wide ? (bytes[h.raster + 2 * i] << 8) | bytes[h.raster + 2 * i + 1]
-        : bytes[h.raster + i];
-    }
+    const raster = bytes.subarray(h.raster);
+    value = wide ? (k) => (raster[2 * k] << 8) | raster[2 * k + 1] : (k) => raster[k];
   }
   const scale = 255 / h.maxval;
   const alpha = h.depth === 2 || h.depth === 4;
   const channels = alpha ? h.depth - 1 : h.depth;
   const sampleAt = (i) => {
     const o = i * h.depth;
-    const value = channels === 1 ? values[o] * scale
-      : luma(values[o] * scale, values[o + 1] * scale, values[o + 2] * scale);
-    if (!alpha) return value;
-    const a = values[o + h.depth - 1] / h.maxval;
-    return value * a + 255 * (1 - a);
+    const gray = channels === 1 ? value(o) * scale
+      : luma(value(o) * scale, value(o + 1) * scale, value(o + 2) * scale);
+    if (!alpha) return gray;
+    const a = value(o + h.depth - 1) / h.maxval;
+    return gray * a + 255 * (1 - a);
   };
   const note = gray ? `reduced from ${Math.ceil(Math.log2(h.maxval + 1))} bits a sample`
     : 'made gray';
