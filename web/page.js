@@ -16,7 +16,7 @@ const clearButton = document.getElementById('clear');
 const zipButton = document.getElementById('zip');
 const pending = new Map();
 const usedNames = new Set();
-// The files made, in the order chosen: { box, name, file, url }.
+// The files made, in the order chosen: { name, file, url }.
 const made = [];
 let next = 0;
 
@@ -167,7 +167,7 @@ function finish(id, job, message) {
   const name = outputName(job.file.name);
   const url = URL.createObjectURL(message.file);
   const link = element('a', { href: url, download: name, textContent: `Download ${name}` });
-  made.push({ box: job.box, name, file: message.file, url });
+  made.push({ name, file: message.file, url });
   const [width, height, bits] = message.size;
   const facts = `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample` +
     (message.note ? ` (${message.note})` : '');
