@@ -97,6 +97,7 @@ TEST(MemoryText, MemoryAskedForFitsEveryShape) {
         std::vector<std::vector<uint32_t>> samples(
             static_cast<size_t>(rows), std::vector<uint32_t>(static_cast<size_t>(cols), maxval));
         std::vector<uint32_t*> image;
+        image.reserve(samples.size());
         for (auto& row : samples) image.push_back(row.data());
         const auto memory =
             static_cast<size_t>(facesaver_text_memory(cols, rows, facesaver_depth(maxval)));
