@@ -68,6 +68,18 @@ struct HexPairs {
 };
 constexpr HexPairs kHexPairs;
 
+// The nine personal-data lines, each left empty.
+constexpr char kPersonalData[] =
+    "FirstName: \n"
+    "LastName: \n"
+    "E-mail: \n"
+    "Telephone: \n"
+    "Company: \n"
+    "Address1: \n"
+    "Address2: \n"
+    "CityStateZip: \n"
+    "Date: \n";
+
 // The output, as write_header found it: read from here, standard output's
 // address stays in a register; read from the C library's stdout, it would be
 // reloaded after every character.
@@ -112,16 +124,7 @@ inline int write_byte(int byte, int on_line) {
 
 void write_header(int cols, int rows, int bits) {
   const TextOut out = text_out_open();
-  text_printf(out,
-              "FirstName: \n"
-              "LastName: \n"
-              "E-mail: \n"
-              "Telephone: \n"
-              "Company: \n"
-              "Address1: \n"
-              "Address2: \n"
-              "CityStateZip: \n"
-              "Date: \n");
+  text_printf(out, "%s", kPersonalData);
   text_printf(out, "PicData: %d %d %d\n", cols, rows, bits);
   text_printf(out, "Image: %d %d %d\n", cols, rows, bits);
   text_printf(out, "\n");
@@ -172,12 +175,10 @@ void flush_samples() {
 }
 
 uint64_t facesaver_text_bound(int cols, int rows, int bits, uint64_t data_bytes) {
-  // Nine lines of a field name, ':', a space and a line end; then PicData:
-  // and Image: with three numbers each, and the empty line.
-  constexpr size_t kFixed = sizeof(
-                                "FirstName: \nLastName: \nE-mail: \nTelephone: \nCompany: \n"
-                                "Address1: \nAddress2: \nCityStateZip: \nDate: \n") -
-                            1 + (sizeof("PicData:   \n") - 1) + (sizeof("Image:   \n") - 1) + 1;
+  // The personal data; then PicData: and Image: with three numbers each,
+  // and the empty line.
+  constexpr size_t kFixed =
+      (sizeof kPersonalData - 1) + (sizeof("PicData:   \n") - 1) + (sizeof("Image:   \n") - 1) + 1;
   const auto digits = [](int number) {
     size_t count = 1;
     for (; number >= 10; number /= 10) ++count;
