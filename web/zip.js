@@ -44,6 +44,26 @@ function dosTime(date) {
 const kMostEntries = 0xffff;
 const kMostBytes = 0xffffffff;
 
+// A header: its signature, then from `shared` on the fields that the local
+// header and the central entry share (version 2.0 needed, the UTF-8 flag,
+// method 0, time, date, CRC-32, both sizes, the name's length, an empty
+// extra field), and the name after the header's `length` bytes.
+function header(signature, length, shared, { name, time, date, crc, size }) {
+  const bytes = new Uint8Array(length + name.length);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, signature, true);
+  view.setUint16(shared, 20, true);
+  view.setUint16(shared + 2, 0x0800, true);
+  view.setUint16(shared + 6, time, true);
+  view.setUint16(shared + 8, date, true);
+  view.setUint32(shared + 10, crc, true);
+  view.setUint32(shared + 14, size, true);
+  view.setUint32(shared + 18, size, true);
+  view.setUint16(shared + 22, name.length, true);
+  bytes.set(name, length);
+  return { bytes, view };
+}
+
 // A zip of [{ name, file }] (file a Blob), as a Blob; null when it would
 // need zip64.
 async function zipOf(entries, when = new Date()) {
@@ -55,43 +75,18 @@ async function zipOf(entries, when = new Date()) {
   let offset = 0;
   for (const { name, file } of entries) {
     // Read for its CRC only: the archive takes the file itself, uncopied.
-    const crc = crc32(new Uint8Array(await file.arrayBuffer()));
-    const size = file.size;
-    const nameBytes = encoder.encode(name);
-    const local = new Uint8Array(30 + nameBytes.length);
-    const lv = new DataView(local.buffer);
-    lv.setUint32(0, 0x04034b50, true);
-    lv.setUint16(4, 20, true);
-    lv.setUint16(6, 0x0800, true);
-    lv.setUint16(8, 0, true);
-    lv.setUint16(10, time, true);
-    lv.setUint16(12, date, true);
-    lv.setUint32(14, crc, true);
-    lv.setUint32(18, size, true);
-    lv.setUint32(22, size, true);
-    lv.setUint16(26, nameBytes.length, true);
-    lv.setUint16(28, 0, true);
-    local.set(nameBytes, 30);
-    const entry = new Uint8Array(46 + nameBytes.length);
-    const cv = new DataView(entry.buffer);
-    cv.setUint32(0, 0x02014b50, true);
-    cv.setUint16(4, 20, true); // made by: MS-DOS's attributes, version 2.0
-    cv.setUint16(6, 20, true);
-    cv.setUint16(8, 0x0800, true);
-    cv.setUint16(10, 0, true);
-    cv.setUint16(12, time, true);
-    cv.setUint16(14, date, true);
-    cv.setUint32(16, crc, true);
-    cv.setUint32(20, size, true);
-    cv.setUint32(24, size, true);
-    cv.setUint16(28, nameBytes.length, true);
-    // Extra field, comment, disk, internal and external attributes: none.
-    cv.setUint32(42, offset, true);
-    entry.set(nameBytes, 46);
-    offset += local.length + size;
+    const fields = { name: encoder.encode(name), time, date, size: file.size,
+      crc: crc32(new Uint8Array(await file.arrayBuffer())) };
+    const local = header(0x04034b50, 30, 4, fields).bytes;
+    const entry = header(0x02014b50, 46, 6, fields);
+    // Made by MS-DOS's attributes, version 2.0; no comment, disk or
+    // attributes; where the local header starts.
+    entry.view.setUint16(4, 20, true);
+    entry.view.setUint32(42, offset, true);
+    offset += local.length + file.size;
     if (offset > kMostBytes) return null;
     parts.push(local, file);
-    central.push(entry);
+    central.push(entry.bytes);
   }
   const directorySize = central.reduce((sum, entry) => sum + entry.length, 0);
   if (offset + directorySize + 22 > kMostBytes) return null;
