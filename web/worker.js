@@ -25,6 +25,10 @@ function isAnymap(bytes) {
 // "-colorspace Gray" takes it.
 const luma = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
 
+// A value seen over white, at an opacity of 0 to 1, as ImageMagick's
+// "-background white -alpha remove" gives it.
+const overWhite = (value, alpha) => value * alpha + 255 * (1 - alpha);
+
 // An 8-bit P5 graymap of width x height samples given by sampleAt(i).
 function eightBit(width, height, sampleAt) {
   const header = new TextEncoder().encode(`P5\n${width} ${height}\n255\n`);
@@ -122,8 +126,7 @@ function reducedAnymap(bytes) {
     const gray = channels === 1 ? value(o) * scale
       : luma(value(o) * scale, value(o + 1) * scale, value(o + 2) * scale);
     if (!alpha) return gray;
-    const a = value(o + h.depth - 1) / h.maxval;
-    return gray * a + 255 * (1 - a);
+    return overWhite(gray, value(o + h.depth - 1) / h.maxval);
   };
   const note = gray ? `reduced from ${Math.ceil(Math.log2(h.maxval + 1))} bits a sample`
     : 'made gray';
@@ -213,7 +216,7 @@ async function graymapOfPicture(blob) {
   const rgba = context.getImageData(0, 0, width, height).data;
   return eightBit(width, height, (i) => {
     const alpha = rgba[4 * i + 3] / 255;
-    const over = (c) => c * alpha + 255 * (1 - alpha);
+    const over = (c) => overWhite(c, alpha);
     return luma(over(rgba[4 * i]), over(rgba[4 * i + 1]), over(rgba[4 * i + 2]));
   });
 }
@@ -295,7 +298,7 @@ async function graymapOfDeepPng(b) {
       : value(o) * scale;
     let alpha = channels === 2 || channels === 4 ? value(o + channels - 1) / 65535 : 1;
     if (key && key.every((k, c) => value(o + c) === k)) alpha = 0;
-    return gray * alpha + 255 * (1 - alpha);
+    return overWhite(gray, alpha);
   });
 }
 
