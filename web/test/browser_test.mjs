@@ -128,6 +128,23 @@ function magickGray(file) {
   return { width: +header[1], height: +header[2], samples: pgm.subarray(header[0].length) };
 }
 
+// The page's 8-bit text of a file against ImageMagick's route for it: the
+// largest difference, reported, and held to one level.
+function withinOneLevel(file, text) {
+  const fromPage = facesaverSamples(text);
+  if (fromPage.bits !== 8) {
+    fail(`${file}: ${fromPage.bits} bits a sample, not 8`);
+    return;
+  }
+  const fromMagick = magickGray(file);
+  let most = 0;
+  for (let i = 0; i < fromMagick.samples.length; ++i) {
+    most = Math.max(most, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
+  }
+  console.log(`${file}: largest difference from ImageMagick's route: ${most} level(s)`);
+  if (most > 1) fail(`${file} differs by ${most} levels from the command's route`);
+}
+
 // The 8-bit samples of FaceSaver text, top row first.
 function facesaverSamples(text) {
   const lines = text.toString('latin1').split('\n');
@@ -226,14 +243,7 @@ try {
       continue;
     }
     if (!made.facts.includes(note)) fail(`${file}: the page says ${made.facts}`);
-    const fromPage = facesaverSamples(made.text);
-    const fromMagick = magickGray(file);
-    let most = 0;
-    for (let i = 0; i < fromMagick.samples.length; ++i) {
-      most = Math.max(most, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
-    }
-    console.log(`${file}: largest difference from ImageMagick's route: ${most} level(s)`);
-    if (fromPage.bits !== 8 || most > 1) fail(`${file} differs by ${most} levels`);
+    withinOneLevel(file, made.text);
   }
 
   // The same file again is converted again, listed after the first, its
@@ -269,14 +279,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   // each channel, ImageMagick works on 16.
   for (const file of ['gradient.png', 'deep-rgba.png']) {
     const png = await choose(join(work, file));
-    const fromPage = facesaverSamples(png.text);
-    const fromMagick = magickGray(join(work, file));
-    let largest = 0;
-    for (let i = 0; i < fromMagick.samples.length; ++i) {
-      largest = Math.max(largest, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
-    }
-    console.log(`${file}: largest difference from ImageMagick's route: ${largest} level(s)`);
-    if (largest > 1) fail(`${file} differs by ${largest} levels from the command's route`);
+    withinOneLevel(join(work, file), png.text);
     // The 16-bit one is read by the page itself, not the browser.
     const said = file === 'gradient.png' ? '(made gray by the browser)' : '(made gray)';
     if (!png.facts.includes(said)) fail(`${file}: the page says ${png.facts}`);
