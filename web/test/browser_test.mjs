@@ -190,9 +190,12 @@ page.on('pageerror', (error) => fail(`the page threw: ${error.message}`));
 await page.goto(`${origin}/index.html`);
 
 // Chooses a file and waits for its result, the last listed: the FaceSaver
-// text or the alert.
+// text or the alert. The text is the file behind the result's link, read in
+// the page; a download through the browser is asked for only where the test
+// is of the download itself, as on a loaded machine its event was seen
+// not to come.
 let results = 0;
-async function choose(file) {
+async function choose(file, { download = false } = {}) {
   await page.setInputFiles('#pictures', file);
   ++results;
   const box = page.locator('.result').last();
@@ -202,16 +205,21 @@ async function choose(file) {
   }, results, { timeout: 120000 });
   const alert = await box.locator('[role=alert]').count();
   if (alert) return { refusal: await box.locator('[role=alert]').textContent() };
+  const link = box.locator('a[download]');
+  const facts = await box.textContent();
+  if (!download) {
+    const [name, text] = await link.evaluate(async (a) => [a.download,
+      await made.find((m) => m.url === a.href).file.text()]);
+    return { text: Buffer.from(text, 'latin1'), download: name, facts };
+  }
   // Downloaded as a user downloads it: a click on the link.
-  const [download] = await Promise.all([page.waitForEvent('download'),
-    box.locator('a[download]').click()]);
-  const text = readFileSync(await download.path());
-  return { text, download: download.suggestedFilename(), facts: await box.textContent() };
+  const [saved] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  return { text: readFileSync(await saved.path()), download: saved.suggestedFilename(), facts };
 }
 
 try {
   const example = join(data, '..', '..', 'examples', 'astronaut-face.pgm');
-  const face = await choose(example);
+  const face = await choose(example, { download: true });
   if (!face.text || !face.text.equals(readFileSync(join(data, 'astronaut-face.fs')))) {
     fail('the example did not download as the command\'s bytes');
   }
@@ -415,17 +423,27 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   console.log(`the module's memory after each 60-megapixel conversion: ${heaps.map((h) => `${h / 2 ** 20} MiB`).join(', ')}`);
   if (heaps[2] !== heaps[0]) fail(`the module's memory grew: ${heaps.join(', ')}`);
 
-  // Cleared, the results are gone and their files with them.
+  // Cleared, the results are gone and their files with them. A file is
+  // looked for from the page's worker, which the page's policy on requests
+  // does not govern: each is found before clearing, and none after.
   const links = await page.locator('.result a[download]').evaluateAll((all) => all.map((a) => a.href));
+  const findable = (hrefs) => page.workers().at(-1).evaluate(async (addresses) => {
+    let found = 0;
+    for (const address of addresses) {
+      await fetch(address).then((response) => {
+        response.body.cancel();
+        ++found;
+      }, () => {});
+    }
+    return found;
+  }, hrefs);
+  const live = await findable(links);
+  if (live !== links.length) fail(`${links.length - live} of ${links.length} files are not found before clearing`);
   await page.click('#clear');
   if (await page.locator('.result').count() !== 0) fail('results are left after clearing');
   results = 0;
-  const released = await page.evaluate(async (hrefs) => {
-    let gone = 0;
-    for (const href of hrefs) await fetch(href).then(() => {}, () => ++gone);
-    return gone;
-  }, links);
-  if (released !== links.length) fail(`${links.length - released} of ${links.length} files outlive clearing`);
+  const outlive = await findable(links);
+  if (outlive !== 0) fail(`${outlive} of ${links.length} files outlive clearing`);
   const fresh = await choose(example);
   if (fresh.download !== 'astronaut-face.fs') fail(`after clearing the download is named ${fresh.download}`);
 
