@@ -37,6 +37,8 @@ function outputName(name) {
 
 // Kinds the browser reads itself: one of these refused was damaged.
 const kReadable = /^an? (PNG|JPEG|GIF|WebP|BMP|AVIF) image/;
+const kDamaged = 'The picture is damaged or incomplete: the browser could not read it. Save it ' +
+  'again from where it came from, then choose the new file.';
 
 // What is wrong, in words a person can act on; the library's own words
 // (and its status, lumaro.h's order) tell which.
@@ -48,10 +50,7 @@ function plainWords(status, message, undecoded) {
       return 'The picture is incomplete: the file ends before the picture does. Download or copy ' +
         'it again, then choose the new file.';
     case 7: // LUMARO_EOTHERKIND
-      if (undecoded && kReadable.test(message)) {
-        return 'The picture is damaged or incomplete: the browser could not read it. Save it ' +
-          'again from where it came from, then choose the new file.';
-      }
+      if (undecoded && kReadable.test(message)) return kDamaged;
       if (/PDF/.test(message)) {
         return 'This is a PDF document, which this page cannot read. Save its page as a JPEG or ' +
           'PNG picture first (print it to an image, or take a screenshot), then choose that.';
@@ -157,6 +156,8 @@ function finish(id, job, message) {
   job.progress.remove();
   job.cancel.remove();
   if (message.tooLarge) message = { refusal: tooLargeWords(message.tooLarge) };
+  // Cut short, found so before the browser's decoder gave what it could.
+  if (message.damaged) message = { refusal: kDamaged };
   if (message.refusal !== undefined) {
     const words = message.status === undefined ? message.refusal
       : plainWords(message.status, message.refusal, message.undecoded);

@@ -7,7 +7,7 @@
 'use strict';
 
 const kCache = 'grayface-page';
-const kFiles = ['./', 'index.html', 'page.js', 'zip.js', 'worker.js', 'grayface.js',
+const kFiles = ['./', 'index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'grayface.js',
   'grayface.wasm', 'favicon.svg', 'icon-192.png', 'icon-512.png', 'manifest.webmanifest'];
 
 self.addEventListener('install', (event) => {

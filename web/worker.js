@@ -5,7 +5,7 @@
 // and any other picture the browser decodes, is made an 8-bit graymap
 // first, the way the command's ImageMagick route makes one.
 'use strict';
-importScripts('grayface.js');
+importScripts('grayface.js', 'whole.js');
 
 // The converter's start, said to the page: ready, or why not.
 const module = createGrayface({
@@ -391,6 +391,9 @@ onmessage = async (event) => {
     if (isAnymap(bytes)) {
       const reduced = reducedAnymap(bytes);
       if (reduced) ({ graymap: bytes, note } = reduced);
+    } else if (cutShort(bytes)) {
+      say({ done: true, damaged: true });
+      return;
     } else {
       say({ progress: 'decoding' });
       try {

@@ -85,8 +85,12 @@ exif[0x0112] = 6
 jpeg.convert('RGB').save(sys.argv[1] + '/phone.jpg', exif=exif, quality=95)
 `, work]);
 // A JPEG cut short, a 16-bit graymap and a colour PPM, as a user may bring.
-execFileSync('convert', ['-size', '200x150', 'plasma:fractal', join(work, 'whole.jpg')]);
-writeFileSync(join(work, 'cut.jpg'), readFileSync(join(work, 'whole.jpg')).subarray(0, 2000));
+// Pictures cut short, of each kind some browsers decode as far as they can.
+for (const [kind, part] of [['jpg', 0.3], ['png', 0.6], ['gif', 0.3], ['webp', 0.6]]) {
+  execFileSync('convert', ['-size', '200x150', 'plasma:fractal', join(work, `whole.${kind}`)]);
+  const whole = readFileSync(join(work, `whole.${kind}`));
+  writeFileSync(join(work, `cut.${kind}`), whole.subarray(0, Math.floor(whole.length * part)));
+}
 execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
 // A 16-bit PNG, colour and fading out.
@@ -235,9 +239,11 @@ try {
       'picture does. Download or copy it again, then choose the new file.') {
     fail(`the truncated file's alert: ${truncated.refusal}`);
   }
-  const cut = await choose(join(work, 'cut.jpg'));
-  if (!cut.refusal || !/damaged or incomplete/.test(cut.refusal) || /PBM|0x|magic/.test(cut.refusal)) {
-    fail(`the JPEG cut short: ${cut.refusal}`);
+  for (const kind of ['jpg', 'png', 'gif', 'webp']) {
+    const cut = await choose(join(work, `cut.${kind}`));
+    if (!cut.refusal || !/damaged or incomplete/.test(cut.refusal) || /PBM|0x|magic/.test(cut.refusal)) {
+      fail(`the ${kind} cut short: ${cut.refusal || cut.facts}`);
+    }
   }
   await page.screenshot({ path: join(work, 'refused.png') });
 
@@ -355,7 +361,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
   // A page served without its WebAssembly says so, soon, never "waiting".
   const lacking = mkdtempSync(join(tmpdir(), 'grayface-lacking-'));
-  for (const file of ['index.html', 'page.js', 'zip.js', 'worker.js', 'grayface.js', 'favicon.svg']) {
+  for (const file of ['index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'grayface.js', 'favicon.svg']) {
     writeFileSync(join(lacking, file), readFileSync(join(pageDir, file)));
   }
   const lackingServer = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
