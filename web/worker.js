@@ -372,8 +372,7 @@ function convert(grayface, graymap) {
   return result;
 }
 
-onmessage = async (event) => {
-  const { id, file } = event.data;
+async function convertFile({ id, file }) {
   const say = (message) => postMessage({ id, ...message });
   try {
     const grayface = await module;
@@ -425,4 +424,16 @@ onmessage = async (event) => {
   } catch (error) {
     say({ done: true, refusal: String(error && error.message ? error.message : error) });
   }
+}
+
+// One picture at a time, in the order chosen: the memory of one picture's
+// file, decoding and text, however many are chosen at once.
+const waiting = [];
+let working = false;
+onmessage = async (event) => {
+  waiting.push(event.data);
+  if (working) return;
+  working = true;
+  while (waiting.length) await convertFile(waiting.shift());
+  working = false;
 };

@@ -97,6 +97,12 @@ execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', j
 execFileSync('convert', ['-seed', '7', '-size', '64x48', 'plasma:fractal', '(', '-size', '64x48',
   'plasma:fractal', '-colorspace', 'Gray', ')', '-alpha', 'off', '-compose', 'copy_opacity', '-composite',
   '-depth', '16', `PNG64:${join(work, 'deep-rgba.png')}`]);
+// Two pictures of one name chosen together, the first slow to decode, the
+// second quick to read.
+mkdirSync(join(work, 'slow'));
+mkdirSync(join(work, 'quick'));
+execFileSync('convert', ['-seed', '5', '-size', '2000x2000', 'plasma:fractal', join(work, 'slow', 'pair.png')]);
+writeFileSync(join(work, 'quick', 'pair.pgm'), readFileSync(join(data, 'maxval5.pgm')));
 // A phone's long name.
 const longName = join(work, `${'PXL_20240612_183455123.PORTRAIT.ORIGINAL'.repeat(5)}${'x'.repeat(25)}.pgm`);
 // 16 megapixels of a raw graymap.
@@ -268,6 +274,16 @@ try {
   if (!listed[0].startsWith('astronaut-face.pgm') || !listed[listed.length - 1].startsWith('astronaut-face.pgm')) {
     fail(`the results are not in the order chosen: ${listed.join(' | ')}`);
   }
+
+  // Chosen together, converted one after the other in the order chosen: the
+  // first chosen is finished first, and its download takes the plain name.
+  await page.setInputFiles('#pictures', [join(work, 'slow', 'pair.png'), join(work, 'quick', 'pair.pgm')]);
+  results += 2;
+  await page.waitForFunction((n) => document.querySelectorAll('.result').length >= n &&
+    !document.querySelector('.result progress'), results, { timeout: 120000 });
+  const pair = await page.locator('.result').evaluateAll((boxes) => boxes.slice(-2).map((box) =>
+    `${box.querySelector('p').textContent.split(':')[0]} ${box.querySelector('a[download]')?.download}`));
+  if (pair.join(', ') !== 'pair.png pair.fs, pair.pgm pair-1.fs') fail(`chosen together: ${pair.join(', ')}`);
 
   // Every result at once, as a zip any unzip takes: each file under its
   // download's name, the first the command's bytes.
