@@ -100,7 +100,7 @@ function reducedAnymap(bytes) {
   const h = anymapHeader(bytes);
   if (!h || !(h.width > 0 && h.height > 0 && h.maxval > 0 && h.maxval <= 65535)) return null;
   const gray = h.depth === 1 || h.depth === 2;
-  if (gray && h.maxval <= 255) return null;  // the library's own
+  if (h.depth === 1 && h.maxval <= 255) return null;  // the library's own
   if (h.depth < 1 || h.depth > 4) return null;
   const count = h.width * h.height * h.depth;
   // The k-th sample of the raster: a raw one read where it stands, in one
@@ -128,8 +128,10 @@ function reducedAnymap(bytes) {
     if (!alpha) return gray;
     return overWhite(gray, value(o + h.depth - 1) / h.maxval);
   };
-  const note = gray ? `reduced from ${Math.ceil(Math.log2(h.maxval + 1))} bits a sample`
-    : 'made gray';
+  const bits = Math.ceil(Math.log2(h.maxval + 1));
+  const note = !gray ? 'made gray'
+    : [bits > 8 ? `reduced from ${bits} bits a sample` : '', alpha ? 'transparent areas made white' : '']
+      .filter(Boolean).join(', ');
   return { graymap: eightBit(h.width, h.height, sampleAt), note };
 }
 

@@ -93,6 +93,13 @@ for (const [kind, part] of [['jpg', 0.3], ['png', 0.6], ['gif', 0.3], ['webp', 0
 }
 execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
+// Gray PAMs with transparency, 8 and 16 bits, as ImageMagick writes a gray
+// picture that has some.
+for (const depth of ['8', '16']) {
+  execFileSync('convert', ['-size', '40x30', 'gradient:', '(', '-size', '30x40', 'gradient:', '-rotate', '90', ')',
+    '-alpha', 'off', '-compose', 'copy_opacity', '-composite', '-colorspace', 'Gray', '-depth', depth,
+    join(work, `gray-alpha-${depth}.pam`)]);
+}
 // A 16-bit PNG, colour and fading out.
 execFileSync('convert', ['-seed', '7', '-size', '64x48', 'plasma:fractal', '(', '-size', '64x48',
   'plasma:fractal', '-colorspace', 'Gray', ')', '-alpha', 'off', '-compose', 'copy_opacity', '-composite',
@@ -256,7 +263,9 @@ try {
   // Graymaps refused by the command for their depth or colour are made
   // 8-bit gray, within one level of ImageMagick's route.
   for (const [file, note] of [[join(data, 'maxval256.pgm'), 'reduced from 9 bits'],
-    [join(work, 'deep.pgm'), 'reduced from 16 bits'], [join(work, 'color.ppm'), 'made gray']]) {
+    [join(work, 'deep.pgm'), 'reduced from 16 bits'], [join(work, 'color.ppm'), 'made gray'],
+    [join(work, 'gray-alpha-8.pam'), '8 bits a sample (transparent areas made white)'],
+    [join(work, 'gray-alpha-16.pam'), 'reduced from 16 bits a sample, transparent areas made white']]) {
     const made = await choose(file);
     if (!made.text) {
       fail(`${file}: ${made.refusal}`);
