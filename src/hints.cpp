@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: MIT
 // The program's advice where the kit refuses an input or reports an error:
-// the command that makes a graymap of the picture, with the file's own name
-// and its output's quoted for the shell it is pasted into, and the output
-// names they are given.
+// the command that makes a graymap of the picture (graymap_route.h), with
+// the file's own name and its output's quoted for the shell it is pasted
+// into. Advice is made while a report is, when memory may be short: it
+// takes none, writing its pieces straight into the report, with names
+// built in fixed buffers.
 #include "hints.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
-#include <algorithm>
 #include <cstdio>
-#include <initializer_list>
-#include <string>
+#include <cstring>
 #include <string_view>
-#include <utility>
 
-#include "hint_commands.h"
+#include "graymap_route.h"
 
 namespace {
+
+using graymap_route::Slot;
+using graymap_route::Source;
 
 // argv[0], as the program was run.
 const char* invocation = "";
@@ -29,6 +37,10 @@ constexpr const char* kSeparators = "/\\:";
 #else
 constexpr const char* kSeparators = "/";
 #endif
+// A longer name is left for the user to fill in: a command shows a name up
+// to six times, at up to four bytes for each of its bytes, and must still
+// fit the report it ends, whole.
+constexpr size_t kLongestPastedName = 512;
 
 // Where advice is written: the kit's report being made.
 struct Out {
@@ -44,34 +56,24 @@ struct Out {
   }
 };
 
-// Text as the kit's reports quote it.
-std::string quoted(const std::string& text) {
-  std::string shown;
+// Whether the kit's reports show `text` with an escape ($'\t', say): a
+// form bash and zsh take, but sh (dash) does not.
+bool kit_escapes(const char* text) {
+  struct Seen {
+    char last = '\0';
+    bool escape = false;
+  } seen;
   lumaro_quote(
-      text.c_str(),
+      text,
       [](void* to, const char* piece, size_t size) {
-        static_cast<std::string*>(to)->append(piece, size);
+        auto& s = *static_cast<Seen*>(to);
+        for (size_t i = 0; i < size; ++i) {
+          if (s.last == '$' && piece[i] == '\'') s.escape = true;
+          s.last = piece[i];
+        }
       },
-      &shown);
-  return shown;
-}
-
-#ifdef _WIN32
-// Whether `name` shows in a message as it is, in single quotes: nothing in
-// it needs an escape.
-bool plain_name(std::string_view name) {
-  return quoted(std::string(name)) == "'" + std::string(name) + "'";
-}
-#endif
-
-// The program as a hint runs it: by the path it was run by, quoted, where
-// that holds a '/' (build/grayface, say, not yet installed); else by the
-// name it is found by on PATH, as cmd always finds it.
-std::string program_in_hints() {
-#ifndef _WIN32
-  if (std::string_view(invocation).find('/') != std::string_view::npos) return quoted(invocation);
-#endif
-  return lumaro_program_name();
+      &seen);
+  return seen.escape;
 }
 
 // A name without its extension, where its last part has one.
@@ -84,133 +86,201 @@ std::string_view stem(std::string_view name) {
 }
 
 #ifndef _WIN32
-// A name as printf writes it, for a name that single quotes cannot hold in
-// every shell: the kit writes a tab or a byte outside the terminal's
-// character set as $'\t' or $'\351', which bash and zsh take but sh (dash)
-// does not. Every POSIX printf takes octal escapes in its format, so bytes
+// A name as printf writes it, for a name that the kit would show with an
+// escape: every POSIX printf takes octal escapes in its format, so bytes
 // outside printable ASCII are written so, and the format's own specials
-// (\ and %) doubled. A name never starts with '-' here (command() gives it
-// as ./-name). Command substitution drops a name's final line ends, so such
-// a name is never written this way either.
-std::string printed_by_printf(std::string_view name) {
-  std::string format;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\'') {
-      format += "'\\''";
-    } else if (c == '\\' || c == '%') {
-      format += {c, c};
+// (\ and %) doubled. Command substitution drops a name's final line ends,
+// so such a name is never written this way.
+void by_printf(Out& out, const char* name) {
+  out << "\"$(printf '";
+  for (const char* c = name; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    char piece[8] = {*c, *c, '\0'};
+    if (*c == '\'') {
+      out << "'\\''";
+    } else if (*c == '\\' || *c == '%') {
+      out << std::string_view(piece, 2);
     } else if (byte >= 0x20 && byte < 0x7F) {
-      format += c;
+      out << std::string_view(piece, 1);
     } else {
-      char octal[8];
-      std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
-      format += octal;
+      std::snprintf(piece, sizeof piece, "\\%03o", static_cast<unsigned>(byte));
+      out << piece;
     }
   }
-  return "\"$(printf '" + format + "')\"";
+  out << "')\"";
 }
 #endif
 
 // A name as a shell takes it pasted: on Windows in double quotes, for cmd
 // and PowerShell; elsewhere quoted for any POSIX shell (sh, bash, zsh).
-std::string for_the_shell(const std::string& name) {
+void for_the_shell(Out& out, const char* name) {
 #ifdef _WIN32
-  return "\"" + name + "\"";
+  out << "\"" << name << "\"";
 #else
-  std::string shown = quoted(name);
-  if (shown.find("$'") != std::string::npos) return printed_by_printf(name);
-  return shown;
+  if (kit_escapes(name)) {
+    by_printf(out, name);
+  } else {
+    out.quoted(name);
+  }
 #endif
+}
+
+// Whether a program's name needs no quotes: a command word of letters,
+// digits and . _ + - alone, as "grayface".
+bool bare_name(std::string_view name) {
+  return !name.empty() &&
+         name.find_first_not_of(
+             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._+-") ==
+             std::string_view::npos;
+}
+
+// The program as a hint runs it, as it was run: by the path it was run by
+// (build/grayface, say, not yet installed), or by the name it was found by
+// on PATH, quoted as any other name. A name no command can hold is the
+// program's own name; on Windows it is that name, as cmd always finds it.
+void program(Out& out) {
+#ifndef _WIN32
+  const std::string_view run_as = invocation;
+  if (bare_name(run_as)) {
+    out << run_as;
+    return;
+  }
+  if (!run_as.empty() && run_as.size() <= kLongestPastedName && run_as.back() != '\n') {
+    for_the_shell(out, invocation);
+    return;
+  }
+#endif
+  out << lumaro_program_name();
+}
+
+// The program's name alone, as a command to paste gives it: the name the
+// kit's reports give, quoted where a shell would read more into it.
+void program_name(Out& out) {
+  const char* const name = lumaro_program_name();
+#ifndef _WIN32
+  const char* const slash = std::strrchr(invocation, '/');
+  const std::string_view base = slash != nullptr ? slash + 1 : invocation;
+  if (!bare_name(name) && !base.empty() && base.size() <= kLongestPastedName &&
+      base.back() != '\n') {
+    for_the_shell(out, base.data());
+    return;
+  }
+#endif
+  out << name;
+}
+
+#ifdef _WIN32
+// Whether cmd and PowerShell take `name` in double quotes as it is, and
+// ImageMagick reads it as a name alone: it holds nothing either shell
+// expands (% ! $ `) nor a quote, nothing a message would escape, and none
+// of ImageMagick's own signs (a frame list in brackets, a wildcard, a list
+// of names after @).
+bool plain_name(const char* name) {
+  return std::strpbrk(name, "\"%!$`'[]*?{}@") == nullptr && !kit_escapes(name);
 }
 
 // A graymap to write beside the picture, named after it: NAME.pgm, or
 // NAME-1.pgm and on where a file of that name exists already.
-std::string new_graymap(std::string_view picture) {
-  const std::string base(stem(picture));
-  std::string name = base + ".pgm";
+const char* new_graymap(std::string_view picture) {
+  static char name[kLongestPastedName + 32];
+  const std::string_view base = stem(picture);
+  const int size = static_cast<int>(base.size());
+  std::snprintf(name, sizeof name, "%.*s.pgm", size, base.data());
   struct stat info;
-  for (int n = 1; stat(name.c_str(), &info) == 0; ++n)
-    name = base + "-" + std::to_string(n) + ".pgm";
+  for (int n = 1; stat(name, &info) == 0 && n < 1000000; ++n)
+    std::snprintf(name, sizeof name, "%.*s-%d.pgm", size, base.data(), n);
   return name;
 }
+#endif
+
+// The names a command is given, or none: the placeholders then stay.
+struct Names {
+  const char* image;
+  const char* output;
+  const char* graymap;
+};
+
+// The command, written with the names, each as the shell takes it.
+class Command final : public graymap_route::Writer {
+ public:
+  Command(Out& out, const Names* names) : out_(out), names_(names) {}
+  void text(std::string_view piece) override { out_ << piece; }
+  void slot(Slot which) override {
+    const char* name = nullptr;
+    if (names_ != nullptr) {
+      name = which == Slot::image    ? names_->image
+             : which == Slot::output ? names_->output
+                                     : names_->graymap;
+    }
+    if (which == Slot::program) {
+      program(out_);
+    } else if (name != nullptr) {
+      for_the_shell(out_, name);
+    } else {
+      out_ << graymap_route::placeholder(which);
+    }
+  }
+
+ private:
+  Out& out_;
+  const Names* names_;
+};
 
 // The program's command for the user to run: for a named file, IMAGE in it
-// becomes the file's name, OUTPUT that name with the output suffix for its
-// extension, and GRAYMAP a graymap named after it that no file has yet,
-// each as the shell takes it, so the command pastes as it is. Elsewhere
-// they stay as written. PROGRAM is the program as it was run.
-void command(Out& out, std::string_view hint, const char* path_text,
-             std::string_view output_from = {}) {
-  constexpr std::string_view kProgram = "PROGRAM";
-  std::string with_program(hint);
-  const size_t program_at = with_program.find(kProgram);
-  if (program_at != std::string::npos) {
-    with_program.replace(program_at, kProgram.size(), program_in_hints());
-  }
-  std::string_view text = with_program;
-  const std::string_view path = path_text;
-  if (output_from.empty()) output_from = path;
-  bool named = !path.empty();
+// becomes the file's name, OUTPUT the name `output_from` gives with the
+// output suffix for its extension, and GRAYMAP a graymap named after it that
+// no file has yet. Elsewhere they stay as written.
+void command(Out& out, Source source, const char* path, std::string_view output_from = {},
+             std::string_view compressor = {}) {
+  const std::string_view name = path;
+  if (output_from.empty()) output_from = name;
+  bool named = !name.empty();
+  const char* why_not = nullptr;
 #ifdef _WIN32
-  // cmd and PowerShell both take a name in double quotes as it is, unless
-  // it holds what either expands (% ! $ `) or a quote; such a name, or one a
-  // message would escape, leaves the placeholder to be filled in by hand.
-  named = named && path.find_first_of("\"%!$`'") == std::string_view::npos && plain_name(path);
+  // Such a name leaves the placeholder to be filled in by hand.
+  named = named && plain_name(path);
 #else
-  // No pasted command keeps a name's final line end (printed_by_printf):
-  // such a name is left for the user to fill in, and the hint says why.
-  const bool pastes = path.empty() || path.back() != '\n';
-  named = named && pastes;
-#endif
-  // A name that starts with '-' would be read as an option, by rm too.
-  const auto not_an_option = [](std::string name) {
-#ifndef _WIN32
-    if (name.substr(0, 1) == "-") name.insert(0, "./");
-#endif
-    return name;
-  };
-  const std::string image = not_an_option(std::string(path));
-  const std::pair<std::string_view, std::string> placeholders[] = {
-      {"IMAGE", for_the_shell(image)},
-      {"OUTPUT",
-       for_the_shell(not_an_option(std::string(stem(output_from)) + std::string(kOutputSuffix)))},
-      {"GRAYMAP", hint.find("GRAYMAP") != std::string_view::npos ? for_the_shell(new_graymap(path))
-                                                                 : std::string()},
-  };
-  while (named && !text.empty()) {
-    size_t at = std::string_view::npos;
-    const std::pair<std::string_view, std::string>* found = nullptr;
-    for (const auto& placeholder : placeholders) {
-      const size_t where = text.find(placeholder.first);
-      if (where < at) {
-        at = where;
-        found = &placeholder;
-      }
-    }
-    if (found == nullptr) break;
-    out << text.substr(0, at) << found->second;
-    text.remove_prefix(at + found->first.size());
+  // No pasted command keeps a name's final line end (by_printf): such a
+  // name is left for the user to fill in, and the hint says so.
+  if (named && name.back() == '\n') {
+    named = false;
+    why_not = " (the file's name, which ends in a line end, goes in place of IMAGE by hand)";
   }
-  out << text;
-#ifndef _WIN32
-  if (!pastes)
-    out << " (the file's name, which ends in a line end, goes in place of IMAGE by hand)";
 #endif
+  if (named && name.size() > kLongestPastedName) {
+    named = false;
+    why_not = " (the file's name is too long to paste: it goes in place of IMAGE by hand)";
+  }
+  static char output[kLongestPastedName + 16];
+  Names names{path, output, nullptr};
+  if (named) {
+    const std::string_view base = stem(output_from);
+    // A name that starts with '-' would be read as an option, by rm.
+#ifndef _WIN32
+    const char* const prefix = base.substr(0, 1) == "-" ? "./" : "";
+#else
+    const char* const prefix = "";
+#endif
+    std::snprintf(output, sizeof output, "%s%.*s%.*s", prefix, static_cast<int>(base.size()),
+                  base.data(), static_cast<int>(kOutputSuffix.size()), kOutputSuffix.data());
+#ifdef _WIN32
+    names.graymap = new_graymap(name);
+#endif
+  }
+  Command written(out, named ? &names : nullptr);
+  graymap_route::write_command(written, source, compressor);
+  if (why_not != nullptr) out << why_not;
 }
 
-#ifdef GRAYFACE_PDF_TO_GRAYMAP
-// Whether the refused input starts as a PDF document does.
-bool is_pdf(const lumaro_result& result) {
-  const std::string_view start(reinterpret_cast<const char*>(result.start), result.start_size);
-  return start.substr(0, 4) == "%PDF";
+// The first bytes of the input's start, as the result keeps them.
+std::string_view start_of(const lumaro_result& result) {
+  return std::string_view(reinterpret_cast<const char*>(result.start), result.start_size);
 }
-#endif
 
 // FaceSaver text given back as input: its first header line, or the one a
 // file is known by.
 bool is_facesaver_text(const lumaro_result& result) {
-  const std::string_view start(reinterpret_cast<const char*>(result.start), result.start_size);
+  const std::string_view start = start_of(result);
   for (const std::string_view face : {"FirstName:", "PicData:"}) {
     if (start.substr(0, face.size()) == face) return true;
   }
@@ -231,6 +301,43 @@ bool input_is_pipe() {
   return fstat(0, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
+// The named file's first two bytes and its last, read again; for standard
+// input, or a file that cannot be read, none and a line end.
+struct Ends {
+  char start[2] = {0, 0};
+  size_t size = 0;
+  unsigned char last = '\n';
+  std::string_view magic() const { return std::string_view(start, size); }
+};
+Ends ends_of(const char* path) {
+  Ends ends;
+  long got = 0;
+#ifdef _WIN32
+  const int file = *path != '\0' ? _open(path, _O_RDONLY | _O_BINARY) : -1;
+  if (file >= 0) {
+    got = _read(file, ends.start, sizeof ends.start);
+    if (_lseek(file, -1, SEEK_END) >= 0 && _read(file, &ends.last, 1) != 1) ends.last = '\n';
+    _close(file);
+  }
+#else
+  const int file = *path != '\0' ? open(path, O_RDONLY) : -1;
+  if (file >= 0) {
+    got = static_cast<long>(read(file, ends.start, sizeof ends.start));
+    if (lseek(file, -1, SEEK_END) >= 0 && read(file, &ends.last, 1) != 1) ends.last = '\n';
+    close(file);
+  }
+#endif
+  ends.size = got > 0 ? static_cast<size_t>(got) : 0;
+  return ends;
+}
+
+// How ImageMagick is given the named file.
+Source file_source(const char* path) {
+  const Ends ends = ends_of(path);
+  return graymap_route::needs_final_line_end(ends.magic(), ends.last) ? Source::plain_text
+                                                                      : Source::picture;
+}
+
 // A refusal as the program's user reads it: what the reader saw, and for an
 // input that is no graymap how to make one of it; compressed data is
 // unpacked on the fly.
@@ -247,37 +354,41 @@ void refusal(const lumaro_result* result, const char* given, lumaro_append* add,
     return;
   }
   out << result->message;
+  Source source = file_source(path);
   switch (result->status) {
     case LUMARO_EOTHERKIND: out << ": convert it to PGM first"; break;
     case LUMARO_ECOLOR: out << ": write it as PGM instead"; break;
     case LUMARO_ENOTPNM: out << "; if it is a picture, convert it to PGM first"; break;
-    case LUMARO_ECOMPRESSED: {
+    case LUMARO_ESAMPLE:
+      // A PGM's sample above maxval ImageMagick reads, as white; it refuses a
+      // sample that is no number, and a PAM without a TUPLTYPE line.
+      if (std::strstr(result->message, "above maxval") == nullptr ||
+          (ends_of(path).magic() != "P2" && ends_of(path).magic() != "P5")) {
+        return;
+      }
+      out << ": ImageMagick reads it, taking such a sample as white";
+      break;
+    case LUMARO_ECOMPRESSED:
       // The output is named after the name without the compression's
       // extension: face.pgm.gz gives face.fs.
-      const std::string_view name = path;
-      const size_t dot = name.rfind('.');
-      constexpr std::string_view kCompressor = "COMPRESSOR";
-      std::string hint = GRAYFACE_UNPACK;
-      hint.replace(hint.find(kCompressor), kCompressor.size(), result->compression);
-      command(out << ": unpack it on the fly, e.g. ", hint, path,
-              name.substr(0, dot != std::string_view::npos && dot > 0 ? dot : name.size()));
+      command(out << ": unpack it on the fly, e.g. ", Source::compressed, path, stem(path),
+              result->compression != nullptr ? result->compression : "gzip");
       return;
-    }
     default: return;
   }
-#ifdef GRAYFACE_PDF_TO_GRAYMAP
-  if (result->status == LUMARO_EOTHERKIND && is_pdf(*result)) {
-    command(out << ", e.g. ", GRAYFACE_PDF_TO_GRAYMAP, path);
-    return;
+#ifndef _WIN32
+  if (result->status == LUMARO_EOTHERKIND && start_of(*result).substr(0, 4) == "%PDF") {
+    source = Source::pdf;
   }
 #endif
-  command(out << ", e.g. ", GRAYFACE_MAKE_GRAYMAP, path);
+  command(out << ", e.g. ", source, path);
 }
 
 // After the maxval report: how to make an 8-bit graymap of the picture.
-void error_advice(const char* path, lumaro_append* add, void* to) {
+void error_advice(const char* given, lumaro_append* add, void* to) {
   Out out{add, to};
-  command(out << "\nReduce it to 8 bits first, e.g. ", GRAYFACE_MAKE_GRAYMAP, path);
+  const char* const path = named_again(given);
+  command(out << "\nReduce it to 8 bits first, e.g. ", file_source(path), path);
 }
 
 // A second operand named like an output file was meant as one.
@@ -288,15 +399,15 @@ int extra_operand(const char* previous, const char* extra, lumaro_append* add, v
     return 0;
   }
   Out out{add, to};
-  out << "The FaceSaver text goes to standard output: " << lumaro_program_name() << " ";
+  program_name(out << "The FaceSaver text goes to standard output: ");
+  out << " ";
 #ifdef _WIN32
   // In double quotes for cmd and PowerShell, where that keeps both names.
-  const auto plain = [](const char* name) {
-    return std::string_view(name).find_first_of("\"%!$`'") == std::string_view::npos &&
-           plain_name(name);
-  };
-  if (plain(previous) && plain(extra)) {
-    out << for_the_shell(previous) << " > " << for_the_shell(extra) << "\n";
+  if (plain_name(previous) && plain_name(extra)) {
+    for_the_shell(out, previous);
+    out << " > ";
+    for_the_shell(out, extra);
+    out << "\n";
     return 1;
   }
 #endif

@@ -5,7 +5,9 @@
 Runs the program on every file in the given folders and on the other ways a
 run can fail, collects each line it writes to standard error, and requires
 each to match one of the messages in the page's DIAGNOSTICS section, where
-bold text is literal and italic text a placeholder for anything.
+bold text is literal and italic text a placeholder for anything. The
+command for other pictures the page shows (its string make-graymap, and the
+example for photo.jpg) must be the one the program's --help gives.
 
 usage: check_manual_messages.py MANUAL FOLDER... -- PROGRAM [ARGS...]
 """
@@ -109,9 +111,33 @@ def messages(folders, program):
     return lines
 
 
+def route_differences(manual, program):
+    """Where the page's command for other pictures is not the help's."""
+    helped = subprocess.run(program + ["--help"], capture_output=True, text=True).stdout
+    found = re.search(r"graymaps first:\n  (.*)\n", helped)
+    if not found:
+        return [f"no command in --help: {helped}"]
+    route = found.group(1)
+    lines = open(manual, encoding="utf-8").read().splitlines()
+    strings = [line for line in lines if line.startswith(".ds make-graymap ")]
+    failures = []
+    if [unescape(line[len(".ds make-graymap "):]) for line in strings] != [route]:
+        failures.append(f"make-graymap is {strings}, --help gives {route}")
+    start = lines.index("Convert a photograph with an image tool first:")
+    block = lines[lines.index(".nf", start) + 1:lines.index(".fi", start)]
+    example = unescape(re.sub(r"[ \t]*\\e\n[ \t]*|\n[ \t]*", " ", "\n".join(block)))
+    photo = route.replace("IMAGE", "photo.jpg").replace("OUTPUT", "photo.fs")
+    if example != photo:
+        failures.append(f"the example is\n{example}\n--help gives\n{photo}")
+    return failures
+
+
 def main():
     split = sys.argv.index("--")
     manual, folders, program = sys.argv[1], sys.argv[2:split], sys.argv[split + 1:]
+    differences = route_differences(manual, program)
+    for difference in differences:
+        print(f"FAIL: the manual's command: {difference}")
     patterns = message_patterns(manual)
     if len(patterns) < 10:
         print(f"FAIL: only {len(patterns)} messages found in the manual's DIAGNOSTICS")
@@ -125,7 +151,7 @@ def main():
     for line in missing:
         print(f"FAIL: not in the manual's DIAGNOSTICS: {line}")
     print(f"{len(seen)} messages printed, {len(patterns)} listed, {len(missing)} missing")
-    return 1 if missing else 0
+    return 1 if missing or differences else 0
 
 
 sys.exit(main())

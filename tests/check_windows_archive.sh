@@ -38,10 +38,10 @@ grep -q '<title>GRAYFACE(1)</title>' "$manual" || complain "grayface.html is not
 # beside the program; nothing of find, xargs, SIGPIPE, the shell's quoting,
 # locales or Debian's paths.
 text=$(sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g' "$manual")
-for phrase in 'magick -regard-warnings IMAGE' 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
+for phrase in 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
   grep -qF -- "$phrase" <<<"$text" || complain "grayface.html lacks '$phrase'"
 done
-for phrase in xargs SIGPIPE /usr/share 'convert IMAGE' 'grayface(1)' LC_ALL "\$'"; do
+for phrase in xargs SIGPIPE /usr/share '< IMAGE' 'grayface(1)' LC_ALL "\$'"; do
   ! grep -qF -- "$phrase" <<<"$text" || complain "grayface.html speaks of '$phrase'"
 done
 # Examples keep their layout: preformatted, the PowerShell block indented.
@@ -56,7 +56,7 @@ grep -A1 '^Image: 6 1 4$' "$manual" | tail -n 1 | grep -qx '&#x00A0;\|' ||
 readme=$work/unpacked/$name/README.txt
 [ "$(head -n 1 "$readme")" = "grayface $version for Windows"$'\r' ] ||
   complain "README.txt does not start with its version: $(head -n 1 "$readme")"
-for phrase in PATH 'imagemagick.org' 'magick -regard-warnings photo.jpg' 'grayface face.pgm > face.fs'; do
+for phrase in PATH 'imagemagick.org' 'grayface face.pgm > face.fs'; do
   grep -qF -- "$phrase" "$readme" || complain "README.txt lacks '$phrase'"
 done
 [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || complain "README.txt has lines without CR LF"
@@ -80,7 +80,15 @@ cp "$example" example.pgm
   complain "grayface.exe has no version resource of $version"
 "$@" grayface.exe --help </dev/null >help.txt 2>&1
 grep -q 'grayface\.html' help.txt || complain "--help does not point to grayface.html"
-grep -q 'magick -regard-warnings IMAGE -delete 1--1 -auto-orient' help.txt || complain "--help does not suggest magick"
+# The command for other pictures, as --help gives it, is magick's, and the
+# manual and the README show it: the one for photo.jpg, through face.pgm.
+route=$(tr -d '\r' <help.txt | sed -n '/graymaps first:$/{n;s/^  //p;}')
+[[ "$route" == "magick "* ]] || complain "--help does not suggest magick: $route"
+grep -qF -- "$route" <<<"$text" || complain "grayface.html does not show --help's command: $route"
+photo=${route%% && *}
+photo=${photo//IMAGE/photo.jpg}
+photo=${photo//GRAYMAP/face.pgm}
+grep -qF -- "$photo" "$readme" || complain "README.txt does not show --help's command: $photo"
 "$@" grayface.exe example.pgm </dev/null >example.fs 2>err.txt ||
   complain "the unpacked program failed on the example: $(cat err.txt)"
 cmp "$expected" example.fs >&2 || complain "the unpacked program's text differs from $expected"

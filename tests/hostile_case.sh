@@ -3,17 +3,20 @@
 # Runs the program on one hostile input and requires its own message, from
 # the table data/hostile.tsv: status 1, no output, one report naming the file.
 #
-# usage: hostile_case.sh TABLE FILE MAKE_GRAYMAP POINTER_BITS WINDOWS -- PROGRAM [ARGS...]
+# usage: hostile_case.sh TABLE FILE POINTER_BITS WINDOWS -- PROGRAM [ARGS...]
 #   FILE is a name in data/hostile/, which the program is given as
-#   hostile/FILE; MAKE_GRAYMAP is the program's command for $MAKE_GRAYMAP in
-#   the table, whose IMAGE and OUTPUT become the file's name and its output's
-#   (on Windows, WINDOWS 1, IMAGE the name in double quotes), and the program
-#   is named by the path it is run by; POINTER_BITS 32 takes the table's 32-bit message
-#   where it has one.
+#   hostile/FILE; $MAKE_GRAYMAP in the table is the command the program's
+#   --help gives for other pictures, whose IMAGE and OUTPUT become the file's
+#   name and its output's (on Windows, WINDOWS 1, IMAGE the name in double
+#   quotes), and the program is named by the path it is run by; POINTER_BITS
+#   32 takes the table's 32-bit message where it has one.
 set -u
-table=$1 file=$2 make_graymap=$3 bits=$4 windows=$5
-[ "${6-}" = -- ] || { echo "hostile_case.sh: see its usage line" >&2; exit 2; }
-shift 6
+table=$1 file=$2 bits=$3 windows=$4
+[ "${5-}" = -- ] || { echo "hostile_case.sh: see its usage line" >&2; exit 2; }
+shift 5
+shopt -u patsub_replacement 2>/dev/null
+make_graymap=$("$@" --help </dev/null | sed -n '/graymaps first:$/{n;s/^  //p;}')
+[ -n "$make_graymap" ] || { echo "FAIL: no command in '$* --help'" >&2; exit 1; }
 # Hints run the program as it was run: by its path, quoted, where the path
 # holds a '/'.
 program=${*: -1}

@@ -125,6 +125,30 @@ TEST_F(ScratchFiles, EachStreamIsNamedByItsOwnFile) {
 // runs first, and which a build whose emulator cannot fork (qemu-user) leaves out.
 using ScratchFilesDeathTest = ScratchFiles;
 
+// The command the program's help gives for other pictures, as a regular
+// expression, with IMAGE and OUTPUT in it made the patterns given.
+std::string hint_pattern(const std::string& image, const std::string& output) {
+  const std::string about = grayface_identity.about;
+  const std::string intro = "graymaps first:\n  ";
+  const size_t at = about.find(intro);
+  EXPECT_NE(at, std::string::npos) << about;
+  const std::string route = about.substr(at + intro.size());
+  std::string pattern;
+  for (size_t i = 0; i < route.size() && route[i] != '\n';) {
+    if (route.compare(i, 5, "IMAGE") == 0) {
+      pattern += image;
+      i += 5;
+    } else if (route.compare(i, 6, "OUTPUT") == 0) {
+      pattern += output;
+      i += 6;
+    } else {
+      if (std::strchr("\\^$.|?*+()[]{}", route[i]) != nullptr) pattern += '\\';
+      pattern += route[i++];
+    }
+  }
+  return pattern;
+}
+
 TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   const std::string png = file("rose.png", "\x89PNG\r\n\x1a\n");
   const std::string ppm = file("rose.ppm", "P6 1 1 255\nabc");
@@ -138,11 +162,7 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
   };
   // The program's command, with the file's own name and its output's.
   const auto command = [](const std::string& name, const std::string& stem) {
-    const std::string output = "'[^']*" + stem + ".fs'";
-    return "identify -regard-warnings '[^']*" + name + "' > /dev/null && convert '[^']*" + name +
-           "' -delete 1--1 -auto-orient -background white -alpha remove -alpha off -colorspace "
-           "Gray -depth 8 pgm:- \\| grayface > " +
-           output + " \\|\\| \\{ rm -f " + output + "; false; \\}";
+    return hint_pattern("'[^']*" + name + "'", "'[^']*" + stem + ".fs'");
   };
   EXPECT_EXIT(read(png, true), testing::ExitedWithCode(1),
               "^grayface: '[^']*rose.png': a PNG image, not a PBM, PGM or PAM graymap: convert "
@@ -152,12 +172,23 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "^grayface: '[^']*rose.ppm': a color image \\(raw PPM, P6\\): write it as PGM "
               "instead, e.g. " +
                   command("rose.ppm", "rose") + "\n$");
-  // Compressed data is unpacked on the fly, with the file's own name.
+  // Compressed data is unpacked on the fly, with the file's own name, into
+  // an output that is made new, and removed only when made.
   const std::string gz = file("rose.pgm.gz", "\x1f\x8b\x08");
   EXPECT_EXIT(read(gz, true), testing::ExitedWithCode(1),
               "^grayface: '([^']*rose.pgm.gz)': gzip-compressed data, not a PBM, PGM or PAM "
-              "image: unpack it on the fly, e.g. gzip -dc '[^']*rose.pgm.gz' \\| grayface > "
-              "'[^']*rose.fs' \\|\\| \\{ rm -f '[^']*rose.fs'; false; \\}\n$");
+              "image: unpack it on the fly, e.g. \\(set -C; : > '[^']*rose.fs'\\) && \\{ gzip "
+              "-dc < '[^']*rose.pgm.gz' \\| grayface > '[^']*rose.fs' \\|\\| \\{ rm -f "
+              "'[^']*rose.fs'; false; \\}; \\}\n$");
+  // The output is named after the last part of the path alone: a folder's
+  // dot is no extension.
+  ASSERT_EQ(mkdir((folder_ + "/photos.2024").c_str(), 0700), 0);
+  const std::string dotted = file("photos.2024/face", "\x1f\x8b\x08");
+  EXPECT_EXIT(read(dotted, true), testing::ExitedWithCode(1),
+              "> '[^']*/photos\\.2024/face\\.fs' \\|\\|");
+  std::remove(dotted.c_str());
+  made_.pop_back();
+  rmdir((folder_ + "/photos.2024").c_str());
   // Also a name whose quoted form starts with an escape, not a quote.
   file("'rose.gz", "\x1f\x8b\x08");
   EXPECT_EXIT(
@@ -166,7 +197,8 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
         read("'rose.gz", true);
       },
       testing::ExitedWithCode(1),
-      "e.g. gzip -dc \\\\''rose.gz' \\| grayface > \\\\''rose.fs' \\|\\| \\{ rm -f \\\\''rose.fs'");
+      "e.g. \\(set -C; : > \\\\''rose.fs'\\) && \\{ gzip -dc < \\\\''rose.gz' \\| grayface > "
+      "\\\\''rose.fs' \\|\\| \\{ rm -f \\\\''rose.fs'");
   // Bytes of no kind known: the command all the same, in case it is a picture.
   const std::string text = file("notes.txt", "hello");
   EXPECT_EXIT(read(text, true), testing::ExitedWithCode(1),
@@ -174,17 +206,15 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
               "P4, P5 or P7\\): it starts with 0x68 0x65 0x6c 0x6c \\('hell'\\); if it is a "
               "picture, convert it to PGM first, e.g. " +
                   command("notes.txt", "notes") + "\n$");
-  // A name that starts with '-' is given as ./-name, never read as an option,
-  // and so is its output's, which rm is given too.
+  // A name that starts with '-' reaches the command by redirection alone;
+  // its output's, which rm is given too, is ./-name, never an option.
   file("-rose.png", "\x89PNG\r\n\x1a\n");
   EXPECT_EXIT(
       {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
         read("-rose.png", true);
       },
-      testing::ExitedWithCode(1),
-      "e.g. identify -regard-warnings './-rose.png' > /dev/null && convert './-rose.png' -delete.* "
-      "> './-rose.fs' \\|\\| \\{ rm -f './-rose.fs'; false; \\}\n$");
+      testing::ExitedWithCode(1), "e.g. " + hint_pattern("'-rose.png'", "'./-rose.fs'") + "\n$");
   // A name whose only dot starts it has no extension: the suffix is added.
   const std::string hidden = file(".rose", "\x89PNG\r\n\x1a\n");
   EXPECT_EXIT(read(hidden, true), testing::ExitedWithCode(1), "> '[^']*/\\.rose\\.fs' \\|\\|");

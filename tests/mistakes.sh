@@ -48,7 +48,9 @@ Try 'grayface --help' for more information."
     "$program" pictures >out 2>err
     status=$?
     wait
-    expect "a PNG through a FIFO" 1 "grayface: 'pictures': a PNG image, not a PBM, PGM or PAM graymap: convert it to PGM first, e.g. identify -regard-warnings IMAGE > /dev/null && convert IMAGE -delete 1--1 -auto-orient -background white -alpha remove -alpha off -colorspace Gray -depth 8 pgm:- | '$program' > OUTPUT || { rm -f OUTPUT; false; }"
+    # The command as the help gives it, run by the path it was run by.
+    hint=$("$program" --help | sed -n '/graymaps first:$/{n;s/^  //p;}')
+    expect "a PNG through a FIFO" 1 "grayface: 'pictures': a PNG image, not a PBM, PGM or PAM graymap: convert it to PGM first, e.g. ${hint/"| grayface >"/"| '$program' >"}"
     ;;
   *) echo "mistakes.sh: unknown case $case" >&2; exit 2 ;;
 esac

@@ -6,7 +6,8 @@ and bad files, and checks what it leaves behind.
 usage: readme_recipes.py RECIPE README DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-README: find-xargs, parallel-hosts, parallel-send, photos, pillow or checksum;
+README: hint, find-xargs, parallel-hosts, parallel-send, photos, pillow or
+checksum;
 or quick-start, whose
 conversion of the example must print the block that follows
 "<!-- output: quick-start -->". DATA is the tests'
@@ -339,6 +340,34 @@ floats.save("float.tif")
     return failures
 
 
+def hint(script, work, env, data):
+    """The README's command for photo.jpg is the one the program's message
+    gives, and works as written: it converts the photo once, and then leaves
+    the output it finds there as it is."""
+    if shutil.which("convert") is None:
+        return "ImageMagick's convert is missing (package imagemagick)"
+    subprocess.run(["convert", "-size", "40x30", "gradient:", "photo.jpg"], cwd=work, check=True)
+    refused = run("grayface photo.jpg", work, env)
+    given = refused.stderr.partition("e.g. ")[2].rstrip("\n")
+    given = given.replace("'photo.jpg'", "photo.jpg").replace("'photo.fs'", "photo.fs")
+    written = re.sub(r"[ \t]*\\?\n[ \t]*", " ", script.strip())
+    failures = []
+    if written != given:
+        failures.append(f"the README's command:\n{written}\nthe program's:\n{given}")
+    done = run(script, work, env)
+    if done.returncode != 0:
+        return failures + [f"exit status {done.returncode}: {done.stderr}"]
+    output = os.path.join(work, "photo.fs")
+    failures += check_face(output, (40, 30))
+    before = open(output, "rb").read()
+    again = run(script, work, env)
+    if again.returncode == 0:
+        failures.append("run again, the command succeeded over the photo.fs it found")
+    if open(output, "rb").read() != before:
+        failures.append("run again, the command changed the photo.fs it found")
+    return failures
+
+
 def checksum(script, work, env, data):
     """The release's folder, as downloaded: one of its files and SHA256SUMS,
     which lists the others too. Checked by coreutils' sha256sum and, where
@@ -399,7 +428,7 @@ def main():
         os.makedirs(home)
         env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
                    HOME=home)
-        check = {"find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
+        check = {"hint": hint, "find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
                  "photos": photos, "pillow": pillow, "quick-start": quick_start,
                  "checksum": checksum, "parallel-send": parallel_send}[name]
         failures = check(script, work, env, data)

@@ -18,11 +18,16 @@
 #   --stderr TEXT        standard error must be exactly the line TEXT
 #                        (default: empty)
 #   --stderr-prefix TEXT standard error must be one line starting with TEXT
+#   --hint FROM TO       in the expected standard error, {hint} stands for the
+#                        command PROGRAM --help gives for other pictures, with
+#                        each FROM in it made TO, in the order given (the
+#                        placeholders IMAGE, OUTPUT, GRAYMAP; the program)
 set -u
 
 stdin=/dev/null stdin_closed=0 stdin_from="" memory_limit="" stdout_to="" stdout_closed=0 status=0
 stderr_closed=0
 expected_stdout="" stdout_has="" no_stdout=0 expected_stderr="" stderr_prefix=""
+hint_from=() hint_to=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --stdin) stdin=$2; shift 2 ;;
@@ -38,11 +43,22 @@ while [ $# -gt 0 ]; do
     --no-stdout) no_stdout=1; shift ;;
     --stderr) expected_stderr=$2; shift 2 ;;
     --stderr-prefix) stderr_prefix=$2; shift 2 ;;
+    --hint) hint_from+=("$2"); hint_to+=("$3"); shift 3 ;;
     --) shift; break ;;
     *) echo "run_case.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 [ $# -gt 0 ] || { echo "run_case.sh: no program given" >&2; exit 2; }
+
+# The replacement text is taken as it is, & included (bash 5.2).
+shopt -u patsub_replacement 2>/dev/null
+if [[ "$expected_stderr" == *"{hint}"* ]]; then
+  # The line after the one that introduces it in the help.
+  hint=$("$@" --help </dev/null | sed -n '/graymaps first:$/{n;s/^  //p;}')
+  [ -n "$hint" ] || { echo "run_case.sh: no command in '$* --help'" >&2; exit 2; }
+  for i in "${!hint_from[@]}"; do hint=${hint//"${hint_from[i]}"/"${hint_to[i]}"}; done
+  expected_stderr=${expected_stderr//"{hint}"/"$hint"}
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

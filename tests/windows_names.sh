@@ -35,9 +35,10 @@ for entry in "顔.pgm 顔*" "Ωμέγα.pgm Ωμ*.pgm" "😀.pgm 😀*"; do
 done
 # The hint for a picture it cannot take names the file in double quotes,
 # unless cmd or PowerShell would read something else in the name, or a
-# message would escape part of it (a right-to-left override).
-for entry in '顔.pgm|magick -regard-warnings "顔.pgm" -delete' '100%.pgm|magick -regard-warnings IMAGE -delete' \
-  'a$b.pgm|magick -regard-warnings IMAGE -delete' $'a\u202eb.pgm|magick -regard-warnings IMAGE -delete'; do
+# message would escape part of it (a right-to-left override), or ImageMagick
+# would read more into it (a frame list in brackets).
+for entry in '顔.pgm| "顔.pgm" ' '100%.pgm| IMAGE ' 'a$b.pgm| IMAGE ' $'a\u202eb.pgm| IMAGE ' \
+  'face[1].pgm| IMAGE '; do
   name=${entry%%|*} hint=${entry#*|}
   printf 'P2 1 1 300 0\n' >"$name"
   "$wine" "$program" "$name" >out 2>err

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "graymap_route.h"
+
+namespace graymap_route {
+
+const char* const kCheck[] = {"identify", "-regard-warnings", "-", nullptr};
+const char* const kConvert[] = {"convert",     "-",           "-delete", "1--1",   "-auto-orient",
+                                "-background", "white",       "-alpha",  "remove", "-alpha",
+                                "off",         "-colorspace", "Gray",    "-depth", "8",
+                                "pgm:-",       nullptr};
+
+bool needs_final_line_end(std::string_view start, unsigned char last) {
+  const bool plain = start.size() >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '3';
+  return plain &&
+         std::string_view(" \t\n\v\f\r").find(static_cast<char>(last)) == std::string_view::npos;
+}
+
+std::string_view placeholder(Slot slot) {
+  switch (slot) {
+    case Slot::image: return "IMAGE";
+    case Slot::output: return "OUTPUT";
+    case Slot::program: return "PROGRAM";
+    case Slot::graymap: return "GRAYMAP";
+  }
+  return {};
+}
+
+namespace {
+
+// The words of an argument vector from `first` on, up to `end` (or its
+// null), between spaces.
+void words(Writer& out, const char* const* first, const char* const* end = nullptr) {
+  for (const char* const* word = first; *word != nullptr && word != end; ++word) {
+    if (word != first) out.text(" ");
+    out.text(*word);
+  }
+}
+
+#ifndef _WIN32
+// The picture's bytes on standard input of the step that follows: as a
+// redirection after it, or for a plain PNM through a pipe before it, with a
+// line end after them.
+void before_step(Writer& out, Source source) {
+  if (source != Source::plain_text) return;
+  out.text("{ cat < ");
+  out.slot(Slot::image);
+  out.text("; echo; } | ");
+}
+void after_step(Writer& out, Source source) {
+  if (source == Source::plain_text) return;
+  out.text(" < ");
+  out.slot(Slot::image);
+}
+#endif
+
+}  // namespace
+
+void write_command(Writer& out, Source source, std::string_view compressor) {
+#ifdef _WIN32
+  // ImageMagick 7 is magick (convert is the system's disk tool), and a file
+  // rather than a pipe keeps PowerShell from changing the bytes: there the
+  // failed step stops the next.
+  if (source == Source::compressed) {
+    out.text(compressor);
+    out.text(" -dc ");
+    out.slot(Slot::image);
+  } else {
+    out.text("magick -regard-warnings ");
+    out.slot(Slot::image);
+    out.text(" ");
+    const size_t last = sizeof kConvert / sizeof kConvert[0] - 2;
+    words(out, kConvert + 2, kConvert + last);
+    out.text(" ");
+    out.slot(Slot::graymap);
+    out.text(" && ");
+    out.slot(Slot::program);
+    out.text(" ");
+    out.slot(Slot::graymap);
+    out.text(" > ");
+    out.slot(Slot::output);
+    return;
+  }
+  out.text(" | ");
+  out.slot(Slot::program);
+  out.text(" > ");
+  out.slot(Slot::output);
+#else
+  // ImageMagick only warns of a damaged picture, and -regard-warnings makes
+  // it fail only after it has written what it read, where no POSIX shell
+  // sees a failure before the end of a pipe: so the check runs first.
+  const bool imagemagick = source == Source::picture || source == Source::plain_text;
+  if (imagemagick) {
+    before_step(out, source);
+    words(out, kCheck);
+    after_step(out, source);
+    out.text(" > /dev/null && ");
+  }
+  out.text("(set -C; : > ");
+  out.slot(Slot::output);
+  out.text(") && { ");
+  if (imagemagick) {
+    before_step(out, source);
+    words(out, kConvert);
+    after_step(out, source);
+  } else if (source == Source::pdf) {
+    // The first page, gray, 8 bits, at 150 dots an inch.
+    out.text("pdftoppm -gray -r 150 -f 1 -l 1 - < ");
+    out.slot(Slot::image);
+  } else {
+    out.text(compressor);
+    out.text(" -dc < ");
+    out.slot(Slot::image);
+  }
+  out.text(" | ");
+  out.slot(Slot::program);
+  out.text(" > ");
+  out.slot(Slot::output);
+  out.text(" || { rm -f ");
+  out.slot(Slot::output);
+  out.text("; false; }; }");
+#endif
+}
+
+}  // namespace graymap_route
