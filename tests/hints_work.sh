@@ -28,6 +28,7 @@ export PATH=$work/bin:$PATH
 convert -size 40x30 gradient: -depth 16 gray16.png &&
   convert -size 40x30 gradient:red-blue -depth 16 color16.tif &&
   convert -size 40x30 gradient: -depth 16 deep16.pgm &&
+  convert -size 40x30 gradient: -depth 8 gray8.pgm &&
   convert -size 10x10 'xc:rgba(255,0,0,0)' clear.png &&
   convert -size 10x10 xc:black xc:white anim.gif || { echo "FAIL: cannot make the pictures"; exit 1; }
 pictures="gray16.png color16.tif deep16.pgm clear.png anim.gif"
@@ -233,6 +234,14 @@ for run_as in 'gf$(touch ran)' "gf$(printf '\t')tab" "./by$(printf '\t')path/gra
       failed=1
     else
       echo "ok: run as '$run_as', in $shell: $hint"
+    fi
+    # An output file named as an input: the line that says how to write it.
+    rm -f other.fs
+    "$run_as" gray8.pgm other.fs >/dev/null 2>message
+    meant=$(sed -n 's/^The FaceSaver text goes to standard output: //p' message)
+    if ! "$shell" -c "$meant" 2>errors || ! [ -s other.fs ] || [ -e ran ]; then
+      echo "FAIL: run as '$run_as', '$meant' did not convert gray8.pgm in $shell: $(cat errors)"
+      failed=1
     fi
   done
 done
