@@ -126,11 +126,12 @@ done
 # is 40 x 30; the others about are 10 x 10, and secret.png must never be
 # what a hint converts. Cases: name, what it holds.
 convert -size 10x10 xc:gray secret.png && cp secret.png face.png && cp secret.png pic &&
-  cp secret.png star-other.png || { echo "FAIL: cannot make the decoys"; exit 1; }
+  cp secret.png star-other.png && cp secret.png picka.png && cp secret.png pick.png ||
+  { echo "FAIL: cannot make the decoys"; exit 1; }
 printf '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="10" height="10"><image xlink:href="secret.png" width="10" height="10"/></svg>\n' >svg.txt
 printf 'push graphic-context\nviewbox 0 0 10 10\nimage over 0,0 10,10 "secret.png"\npop graphic-context\n' >mvg.txt
 for entry in 'face[1].png|gray16.png' 'face[1x1].png|gray16.png' 'pic[0]|gray16.png' \
-  'star*.png|gray16.png' 'face[1].png|path' 'held.png|svg.txt' 'held.png|mvg.txt'; do
+  'star*.png|gray16.png' 'pick?.png|gray16.png' 'face[1].png|path' 'held.png|svg.txt' 'held.png|mvg.txt'; do
   name=${entry%%|*} holds=${entry#*|}
   case $holds in
     path) printf 'secret.png' >"$name" ;;
