@@ -125,6 +125,7 @@ void for_the_shell(Out& out, const char* name) {
 #endif
 }
 
+#ifndef _WIN32
 // Whether a program's name needs no quotes: a command word of letters,
 // digits and . _ + - alone, as "grayface".
 bool bare_name(std::string_view name) {
@@ -133,6 +134,7 @@ bool bare_name(std::string_view name) {
              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._+-") ==
              std::string_view::npos;
 }
+#endif
 
 // The program as a hint runs it, as it was run: by the path it was run by
 // (build/grayface, say, not yet installed), or by the name it was found by
