@@ -304,7 +304,8 @@ bool input_is_pipe() {
 }
 
 // The named file's first two bytes and its last, read again; for standard
-// input, or a file that cannot be read, none and a line end.
+// input, or a file that is not a regular one or cannot be read, none and a
+// line end.
 struct Ends {
   char start[2] = {0, 0};
   size_t size = 0;
@@ -314,20 +315,24 @@ struct Ends {
 Ends ends_of(const char* path) {
   Ends ends;
   long got = 0;
+  // Only a regular file: a terminal or a device would wait, or lose what
+  // it gives.
+  struct stat info;
+  if (*path == '\0' || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return ends;
 #ifdef _WIN32
-  const int file = *path != '\0' ? _open(path, _O_RDONLY | _O_BINARY) : -1;
+  const int file = _open(path, _O_RDONLY | _O_BINARY);
   if (file >= 0) {
     got = _read(file, ends.start, sizeof ends.start);
     if (_lseek(file, -1, SEEK_END) >= 0 && _read(file, &ends.last, 1) != 1) ends.last = '\n';
     _close(file);
   }
 #else
-  const int file = *path != '\0' ? open(path, O_RDONLY) : -1;
-  if (file >= 0) {
+  const int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (file >= 0 && fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
     got = static_cast<long>(read(file, ends.start, sizeof ends.start));
     if (lseek(file, -1, SEEK_END) >= 0 && read(file, &ends.last, 1) != 1) ends.last = '\n';
-    close(file);
   }
+  if (file >= 0) close(file);
 #endif
   ends.size = got > 0 ? static_cast<size_t>(got) : 0;
   return ends;

@@ -11,6 +11,8 @@ usage: input_pacing.py CASE PROGRAM DATA_DIR
   fifo        the same through a named pipe held open
   terminal    a plain picture typed at a terminal, its lines then one Ctrl-D;
               what it waits for is said once, on standard error
+  named-terminal text typed at a terminal named as the file, then one
+              Ctrl-D: it is refused, and the advice reads nothing more
   seekable    two pictures in one file on standard input, two runs in turn:
               each converts one, the first saying the second is left for it
   interrupted the first read of the file fails with EINTR, as a signal
@@ -37,7 +39,7 @@ from skipping import skip  # noqa: E402
 TIMEOUT = 5.0
 
 
-def answer(process, expected_out):
+def answer(process, expected_out, expected_status=0):
     """Reads the whole answer, or fails at the timeout: the writer stays open."""
     out = b""
     deadline = time.monotonic() + TIMEOUT
@@ -56,7 +58,7 @@ def answer(process, expected_out):
         out += chunk
     status = process.wait(timeout=TIMEOUT)
     failures = []
-    if status != 0:
+    if status != expected_status:
         failures.append(f"exit status {status}")
     if out != expected_out:
         failures.append("the answer differs from the expected text")
@@ -117,6 +119,27 @@ def terminal(program, picture, expected):
     return failures
 
 
+def named_terminal(program):
+    main, side = pty.openpty()
+    attributes = termios.tcgetattr(side)
+    attributes[3] &= ~termios.ECHO
+    termios.tcsetattr(side, termios.TCSANOW, attributes)
+    with tempfile.TemporaryFile() as said:
+        process = subprocess.Popen([program, os.ttyname(side)], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=said)
+        os.write(main, b"hello\n\x04")
+        try:
+            failures = answer(process, b"", expected_status=1)
+        finally:
+            os.close(main)
+            os.close(side)
+        said.seek(0)
+        told = said.read()
+    if b"if it is a picture, convert it to PGM first, e.g. " not in told:
+        failures.append(f"standard error {told!r}, expected the refusal's advice")
+    return failures
+
+
 def seekable(program, first, second, first_expected, second_expected):
     failures = []
     with tempfile.TemporaryFile() as both:
@@ -165,6 +188,8 @@ def main():
         failures = through(case, program, raw, raw_text)
     elif case == "terminal":
         failures = terminal(program, plain, plain_text)
+    elif case == "named-terminal":
+        failures = named_terminal(program)
     elif case == "seekable":
         # A raw image then a plain one, and a plain one, whose last line end
         # and any whitespace after it lie between the two, then a raw one.
