@@ -172,13 +172,18 @@ void program_name(Out& out) {
 }
 
 #ifdef _WIN32
-// Whether cmd and PowerShell take `name` in double quotes as it is, and
-// ImageMagick reads it as a name alone: it holds nothing either shell
-// expands (% ! $ `) nor a quote, nothing a message would escape, and none
-// of ImageMagick's own signs (a frame list in brackets, a wildcard, a list
-// of names after @).
+// Whether cmd and PowerShell take `name` in double quotes as it is: it
+// holds nothing either shell expands (% ! $ `) nor a quote, and nothing a
+// message would escape.
+bool shell_plain(const char* name) {
+  return std::strpbrk(name, "\"%!$`'") == nullptr && !kit_escapes(name);
+}
+
+// Whether, besides, ImageMagick reads it as a name alone: it holds none of
+// ImageMagick's own signs (a frame list in brackets, a wildcard, a list of
+// names after @).
 bool plain_name(const char* name) {
-  return std::strpbrk(name, "\"%!$`'[]*?{}@") == nullptr && !kit_escapes(name);
+  return std::strpbrk(name, "[]*?{}@") == nullptr && shell_plain(name);
 }
 
 // A graymap to write beside the picture, named after it: NAME.pgm, or
@@ -410,7 +415,7 @@ int extra_operand(const char* previous, const char* extra, lumaro_append* add, v
   out << " ";
 #ifdef _WIN32
   // In double quotes for cmd and PowerShell, where that keeps both names.
-  if (plain_name(previous) && plain_name(extra)) {
+  if (shell_plain(previous) && shell_plain(extra)) {
     for_the_shell(out, previous);
     out << " > ";
     for_the_shell(out, extra);
