@@ -215,6 +215,23 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
         read("-rose.png", true);
       },
       testing::ExitedWithCode(1), "e.g. " + hint_pattern("'-rose.png'", "'./-rose.fs'") + "\n$");
+  // A name too long to show in every place a command has it whole is left
+  // to fill in, and the hint says so.
+  std::string deep = folder_;
+  for (const char part : {'a', 'b'}) {
+    deep += "/" + std::string(250, part);
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::string long_name =
+      file(deep.substr(folder_.size() + 1) + "/rose.png", "\x89PNG\r\n\x1a\n");
+  EXPECT_EXIT(read(long_name, true), testing::ExitedWithCode(1),
+              "e.g. " + hint_pattern("IMAGE", "OUTPUT") +
+                  " \\(the file's name is too long to paste: it goes in place of IMAGE by "
+                  "hand\\)\n$");
+  std::remove(long_name.c_str());
+  made_.pop_back();
+  rmdir(deep.c_str());
+  rmdir(deep.substr(0, deep.size() - 251).c_str());
   // A name whose only dot starts it has no extension: the suffix is added.
   const std::string hidden = file(".rose", "\x89PNG\r\n\x1a\n");
   EXPECT_EXIT(read(hidden, true), testing::ExitedWithCode(1), "> '[^']*/\\.rose\\.fs' \\|\\|");
