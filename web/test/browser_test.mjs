@@ -18,24 +18,15 @@
 // origin.
 //
 // usage: node browser_test.mjs PAGE_DIR TESTS_DATA   (exit 77: skipped)
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync, appendFileSync, mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { serve, skip } from './support.mjs';
 
 const [pageDir, data] = process.argv.slice(2).map((p) => resolve(p));
 const chromiumPath = '/usr/bin/chromium';
-
-function skip(reason) {
-  console.log(`skipped: ${reason}`);
-  const note = process.env.GRAYFACE_SKIP_NOTE;
-  if (note) {
-    mkdirSync(dirname(note), { recursive: true });
-    writeFileSync(note, `${reason}\n`);
-  }
-  process.exit(77);
-}
 
 let playwright;
 try {
@@ -178,16 +169,7 @@ function facesaverSamples(text) {
   return { width, height, bits, samples };
 }
 
-const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-  { cwd: pageDir, stdio: ['ignore', 'pipe', 'ignore'] });
-const port = await new Promise((ready, failed) => {
-  server.stdout.on('data', (chunk) => {
-    const match = /port (\d+)/.exec(chunk.toString());
-    if (match) ready(Number(match[1]));
-  });
-  server.on('exit', () => failed(new Error('the static server ended')));
-});
-const origin = `http://127.0.0.1:${port}`;
+const { origin, server } = await serve(pageDir);
 
 const browser = await playwright.chromium.launch({
   executablePath: chromiumPath,
@@ -389,16 +371,9 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   for (const file of ['index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'grayface.js', 'favicon.svg']) {
     writeFileSync(join(lacking, file), readFileSync(join(pageDir, file)));
   }
-  const lackingServer = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-    { cwd: lacking, stdio: ['ignore', 'pipe', 'ignore'] });
-  const lackingPort = await new Promise((ready) => {
-    lackingServer.stdout.on('data', (chunk) => {
-      const match = /port (\d+)/.exec(chunk.toString());
-      if (match) ready(Number(match[1]));
-    });
-  });
+  const lackingServed = await serve(lacking);
   const broken = await browser.newPage();
-  await broken.goto(`http://127.0.0.1:${lackingPort}/index.html`);
+  await broken.goto(`${lackingServed.origin}/index.html`);
   await broken.setInputFiles('#pictures', example);
   try {
     await broken.waitForSelector('.result [role=alert]', { timeout: 20000 });
@@ -408,7 +383,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     fail('without its WebAssembly the page said nothing within 20 s');
   }
   await broken.close();
-  lackingServer.kill();
+  lackingServed.server.kill();
   rmSync(lacking, { recursive: true, force: true });
 
   // 16 megapixels: the page answers while its worker converts.

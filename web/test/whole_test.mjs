@@ -4,23 +4,17 @@
 //
 // usage: node whole_test.mjs   (exit 77: skipped)
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
+import { skip } from './support.mjs';
 
 const { cutShort } = createRequire(import.meta.url)('../whole.js');
 try {
   execFileSync('convert', ['-version'], { stdio: 'ignore' });
 } catch {
-  const reason = 'ImageMagick is missing (package imagemagick)';
-  console.log(`skipped: ${reason}`);
-  const note = process.env.GRAYFACE_SKIP_NOTE;
-  if (note) {
-    mkdirSync(dirname(note), { recursive: true });
-    writeFileSync(note, `${reason}\n`);
-  }
-  process.exit(77);
+  skip('ImageMagick is missing (package imagemagick)');
 }
 
 const work = mkdtempSync(join(tmpdir(), 'grayface-whole-'));
