@@ -24,14 +24,39 @@ const say = (text) => {
   announce.textContent = text;
 };
 
+// The longest name most file systems take, in bytes of UTF-8.
+const kMostNameBytes = 255;
+// Names Windows keeps for its devices, whatever their extension.
+const kDevices = /^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³]|conin\$|conout\$)(\..*)?$/i;
+
+// A stem every system takes as a plain name in the folder it is unpacked
+// in: no separator, drive or character Windows refuses (each becomes _),
+// no leading dot (hidden, or a way up) or trailing dot or space (which
+// Windows drops), no device's name.
+function portableStem(stem) {
+  let plain = stem.replace(/[\u0000-\u001f\u007f<>:"/\\|?*]/g, '_').replace(/^[. ]+|[. ]+$/g, '');
+  if (kDevices.test(plain)) plain = `_${plain}`;
+  return plain || 'face';
+}
+
+// The stem cut, by whole characters, so that the name with its ending fits.
+function fitted(stem, ending) {
+  const bytes = (text) => new TextEncoder().encode(text).length;
+  const characters = Array.from(stem);
+  while (characters.length > 1 && bytes(characters.join('') + ending) > kMostNameBytes) characters.pop();
+  return characters.join('').replace(/[. ]+$/, '') || 'face';
+}
+
 // "face.jpg" -> "face.fs"; a name without an extension keeps it whole. A
-// name already given this visit gets a number: face-1.fs, face-2.fs ...
+// name already given this visit, in any case (Windows and macOS tell no
+// case apart), gets a number: face-1.fs, face-2.fs ...
 function outputName(name) {
   const dot = name.lastIndexOf('.');
-  const stem = dot > 0 ? name.slice(0, dot) : name;
-  let chosen = `${stem}.fs`;
-  for (let n = 1; usedNames.has(chosen); ++n) chosen = `${stem}-${n}.fs`;
-  usedNames.add(chosen);
+  const stem = portableStem(dot > 0 ? name.slice(0, dot) : name);
+  const taken = (chosen) => usedNames.has(chosen.toLowerCase());
+  let chosen = `${fitted(stem, '.fs')}.fs`;
+  for (let n = 1; taken(chosen); ++n) chosen = `${fitted(stem, `-${n}.fs`)}-${n}.fs`;
+  usedNames.add(chosen.toLowerCase());
   return chosen;
 }
 

@@ -79,9 +79,12 @@ async function zipOf(entries, when = new Date()) {
       crc: crc32(new Uint8Array(await file.arrayBuffer())) };
     const local = header(0x04034b50, 30, 4, fields).bytes;
     const entry = header(0x02014b50, 46, 6, fields);
-    // Made by MS-DOS's attributes, version 2.0; no comment, disk or
-    // attributes; where the local header starts.
-    entry.view.setUint16(4, 20, true);
+    // Made on Unix, version 2.0, so that unzip takes the name as UTF-8
+    // (for MS-DOS it takes code page 437 whatever the flag says); no
+    // comment or disk; a plain file, rw-r--r--; where the local header
+    // starts.
+    entry.view.setUint16(4, (3 << 8) | 20, true);
+    entry.view.setUint32(38, 0o100644 * 0x10000, true);
     entry.view.setUint32(42, offset, true);
     offset += local.length + file.size;
     if (offset > kMostBytes) return null;

@@ -329,6 +329,57 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   if (!droppedFacts.includes('dropped.pgm: 6 × 1')) fail(`the dropped picture: ${droppedFacts}`);
   if (!page.url().endsWith('/index.html')) fail(`the page went to ${page.url()}`);
 
+  // Names no system would take as they came are made plain names, and the
+  // zip of them unpacks inside its folder, under those names, with every
+  // unzip at hand.
+  const awkward = ['é.pgm', '..\\..\\evil.pgm', 'C:\\Windows\\x.pgm', 'CON.pgm', 'a:b*c?.pgm',
+    'trailing. .pgm', 'Face.pgm', 'face.pgm', `${'é'.repeat(140)}.pgm`];
+  const plain = ['é.fs', '_.._evil.fs', 'C__Windows_x.fs', '_CON.fs', 'a_b_c_.fs', 'trailing.fs',
+    'Face.fs', 'face-1.fs', `${'é'.repeat(126)}.fs`];
+  const droppedBefore = await page.locator('.result').count();
+  await page.dispatchEvent('body', 'drop', { dataTransfer: await page.evaluateHandle(([names, bytes]) => {
+    const data = new DataTransfer();
+    for (const name of names) data.items.add(new File([Uint8Array.from(bytes, (c) => c.charCodeAt(0))], name));
+    return data;
+  }, [awkward, dropped]) });
+  results = droppedBefore + awkward.length;
+  await page.waitForFunction((n) => document.querySelectorAll('.result').length >= n &&
+    !document.querySelector('.result progress'), results, { timeout: 120000 });
+  const awkwardNames = await page.locator('.result a[download]').evaluateAll((links) =>
+    links.slice(-9).map((a) => a.download));
+  if (awkwardNames.join('/') !== plain.join('/')) fail(`awkward names became ${awkwardNames.join(' | ')}`);
+  const [zippedAgain] = await Promise.all([page.waitForEvent('download'), page.click('#zip')]);
+  const awkwardZip = join(work, 'awkward.zip');
+  writeFileSync(awkwardZip, readFileSync(await zippedAgain.path()));
+  const allNames = await page.locator('.result a[download]').evaluateAll((links) => links.map((a) => a.download));
+  const unpackers = [['unzip', (to) => ['unzip', '-q', awkwardZip, '-d', to]],
+    ['bsdtar', (to) => ['bsdtar', '-x', '-f', awkwardZip, '-C', to]],
+    // 7-Zip: Debian's 7zip package names it 7zz, p7zip's 7z.
+    ...['7zz', '7z'].map((seven) => [seven, (to) => [seven, 'x', '-bd', `-o${to}`, awkwardZip]]),
+    ['python', (to) => [python, '-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])',
+      awkwardZip, to]]];
+  for (const [tool, command] of unpackers) {
+    if (tool !== 'python' && !runs('sh', ['-c', `command -v ${tool}`])) {
+      if (tool !== '7z') console.log(`${tool} is missing, the zip is not unpacked with it`);
+      continue;
+    }
+    const to = mkdtempSync(join(work, `${tool}-`));
+    const [program, ...args] = command(to);
+    try {
+      execFileSync(program, args, { stdio: 'ignore', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+    } catch {
+      fail(`${tool} did not unpack the zip`);
+      continue;
+    }
+    const found = execFileSync('find', [to, '-mindepth', '1', '-printf', '%y %P\\n']).toString().trim()
+      .split('\n').sort();
+    const wanted = allNames.map((name) => `f ${name}`).sort();
+    if (found.join('|') !== wanted.join('|')) {
+      fail(`${tool} unpacked ${found.filter((f) => !wanted.includes(f)).join(', ')} in place of ` +
+        `${wanted.filter((w) => !found.includes(w)).join(', ')}`);
+    }
+  }
+
   // A phone's screen: no name, however long, makes the page wider.
   writeFileSync(longName, readFileSync(example));
   for (const [width, height] of [[390, 844], [320, 640]]) {
