@@ -124,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  1,
                  {1, 0}},
+        // A PAM comment line runs to its LF, whatever it holds.
+        Accepted{"pam_comments_holding_cr_and_nul",
+                 "P7\nWIDTH 4\nHEIGHT 4\n# made by a scanner\rversion 2\nDEPTH 1\n"
+                 "#\r?foo\n# a NUL \0 and # again\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n"
+                 "ENDHDR\n\x01\x00\x01\x00\x00\x01\x00\x01\x01\x01\x00\x00\x00\x00\x01\x01"s,
+                 4,
+                 4,
+                 1,
+                 {1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1}},
         Accepted{"pam_two_byte_samples",
                  "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1000\nENDHDR\n\x03\xe8",
                  1,

@@ -8,7 +8,8 @@
 // end their header with exactly one whitespace byte.
 // P7 (PAM): "P7" alone on its line, then lines of "KEYWORD value": WIDTH,
 //   HEIGHT, DEPTH and MAXVAL once each, TUPLTYPE any number of times, '#'
-//   comment lines, up to the line "ENDHDR", whose LF the raster follows.
+//   comment lines (which, as every PAM header line, end at LF only), up to
+//   the line "ENDHDR", whose LF the raster follows.
 //   Only DEPTH 1 is gray.
 // P3 and P6 are color pixmaps. maxval lies within 1 ... 65535.
 #include "pnm_header.h"
@@ -155,7 +156,7 @@ bool HeaderParser::pam() {
   Field fields[] = {
       {"WIDTH", 0, false}, {"HEIGHT", 0, false}, {"DEPTH", 0, false}, {"MAXVAL", 0, false}};
   for (;;) {
-    if (!skip_separators(in_)) return fail_at_end();
+    if (!skip_pam_separators(in_)) return fail_at_end();
     FixedText<kMaxPamText> keyword;
     for (int c = in_.peek(); c != kEnd && !is_space(c); c = in_.peek()) {
       keyword.append(static_cast<char>(c));

@@ -7,19 +7,28 @@
 
 namespace lumaro {
 
-bool skip_separators(ByteSource& in) {
+namespace {
+
+template <bool kLineFeedOnly>
+bool skip_whitespace_and_comments(ByteSource& in) {
   for (;;) {
     int c = in.peek();
     if (c == '#') {
       do {
         in.get();
         c = in.peek();
-      } while (c != '\n' && c != '\r' && c != kEnd);
+      } while (c != '\n' && (kLineFeedOnly || c != '\r') && c != kEnd);
     }
     if (!is_space(c)) return c != kEnd;
     in.get();
   }
 }
+
+}  // namespace
+
+bool skip_separators(ByteSource& in) { return skip_whitespace_and_comments<false>(in); }
+
+bool skip_pam_separators(ByteSource& in) { return skip_whitespace_and_comments<true>(in); }
 
 void skip_blanks(ByteSource& in) {
   while (is_blank(in.peek())) in.get();

@@ -26,6 +26,9 @@ inline bool is_printable(int c) { return c > ' ' && c < 0x7f; }
 // Whitespace and '#' comments, which run to the next CR or LF; false at the
 // end of the input.
 bool skip_separators(ByteSource& in);
+// The same between PAM header lines, where a comment is a line of its own
+// and runs to its LF whatever it holds (a CR, a NUL, another '#').
+bool skip_pam_separators(ByteSource& in);
 // Whitespace but LF.
 void skip_blanks(ByteSource& in);
 
