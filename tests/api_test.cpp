@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The library's public reader, as another program uses it: every failure
 // comes back, the next read goes on, and an image is freed with one call.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "lumaro.h"
 
@@ -167,37 +170,186 @@ TEST(PublicApi, NotesOfAnImageRead) {
   lumaro_image_free(clean.image);
 }
 
-// Images in sequence: the whitespace after the last is taken, so the read
-// after it finds nothing, from a file that can seek and from memory.
-TEST(PublicApi, SequenceEndsWithEmptyInput) {
-  const std::string two = "P5 1 1 255\n\x01\n\nP2 1 1 9 2\n \n";
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  std::fwrite(two.data(), 1, two.size(), file);
-  std::rewind(file);
-  lumaro_result result;
-  LUMARO_INIT(result);
+// A one-row raw graymap of `cols` samples.
+std::string raw_row(size_t cols) {
+  return "P5 " + std::to_string(cols) + " 1 255\n" + std::string(cols, '\x01');
+}
+
+// The header's loop over a stream: the first sample of each image read,
+// and the status the loop ended with.
+std::string first_samples(FILE* stream, lumaro_result& result) {
   std::string samples;
   lumaro_image* image = nullptr;
-  while (lumaro_read_file(file, nullptr, &image, &result) == LUMARO_OK) {
+  while (lumaro_read_file(stream, nullptr, &image, &result) == LUMARO_OK) {
     samples += std::to_string(image->rows[0][0]);
-    EXPECT_EQ(result.left_after_image, 1);
     lumaro_image_free(image);
   }
-  EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
-  EXPECT_EQ(samples, "12");
-  std::fclose(file);
-  size_t at = 0;
-  samples.clear();
-  while (lumaro_read_memory(two.data() + at, two.size() - at, nullptr, &image, &result) ==
-         LUMARO_OK) {
-    samples += std::to_string(image->rows[0][0]);
-    at += result.consumed;
-    lumaro_image_free(image);
+  return samples;
+}
+
+enum class Stream { file, memory_stream, pipe_whole, pipe_in_pieces };
+
+// The bytes as a stream of each kind; a pipe's are written by a thread,
+// whole or a few bytes a write, while the test reads.
+struct StreamOf {
+  StreamOf(const std::string& bytes, Stream kind) : bytes_(bytes) {
+    if (kind == Stream::file) {
+      stream = std::tmpfile();
+      if (stream == nullptr) return;
+      std::fwrite(bytes_.data(), 1, bytes_.size(), stream);
+      std::rewind(stream);
+    } else if (kind == Stream::memory_stream) {
+      stream = fmemopen(bytes_.data(), bytes_.size(), "rb");
+    } else {
+      int ends[2];
+      if (pipe(ends) != 0) return;
+      stream = fdopen(ends[0], "rb");
+      const size_t piece = kind == Stream::pipe_whole ? bytes_.size() : 3;
+      writer_ = std::thread([this, end = ends[1], piece] {
+        for (size_t at = 0; at < bytes_.size(); at += piece) {
+          const size_t n = std::min(piece, bytes_.size() - at);
+          if (write(end, bytes_.data() + at, n) != static_cast<ssize_t>(n)) break;
+        }
+        close(end);
+      });
+    }
   }
-  EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
-  EXPECT_EQ(samples, "12");
-  EXPECT_EQ(at, two.size());
+  StreamOf(const StreamOf&) = delete;
+  StreamOf& operator=(const StreamOf&) = delete;
+  ~StreamOf() {
+    if (stream != nullptr) std::fclose(stream);
+    if (writer_.joinable()) writer_.join();
+  }
+  FILE* stream = nullptr;
+
+ private:
+  std::string bytes_;
+  std::thread writer_;
+};
+
+// Images in sequence, with any whitespace between them and after the last:
+// the header's loop reads every one and ends with LUMARO_EEMPTY, from a
+// file, from memory, from a memory stream and from a pipe however its bytes
+// arrive.
+TEST(PublicApi, SequencesEndWithEmptyInput) {
+  const std::string lines(5000, '\n');
+  const struct {
+    std::string bytes;
+    std::string samples;
+  } sequences[] = {
+      {"P5 1 1 255\n\x01\n\nP2 1 1 9 2\n \n", "12"},
+      {"P5 1 1 255\n\x07" + lines + "P5 1 1 255\n\x08" + lines, "78"},
+      {"P2 1 1 9\n3\n" + lines + "P2 1 1 9 4", "34"},
+      // Every form, one after another: a raw raster's last byte is whitespace
+      // or a 'P' here, which starts no image.
+      {"P5 2 1 255\n\x01\x0aP2 1 1 9\n2\n# a comment after it\nP4 1 1\n\x80\t"
+       "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\nPP1 1 1 0\n",
+       "120801"},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(testing::PrintToString(sequence.bytes.substr(0, 24)));
+    for (const Stream kind :
+         {Stream::file, Stream::memory_stream, Stream::pipe_whole, Stream::pipe_in_pieces}) {
+      SCOPED_TRACE(static_cast<int>(kind));
+      StreamOf in(sequence.bytes, kind);
+      ASSERT_NE(in.stream, nullptr);
+      lumaro_result result;
+      LUMARO_INIT(result);
+      EXPECT_EQ(first_samples(in.stream, result), sequence.samples);
+      EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
+    }
+    lumaro_result result;
+    LUMARO_INIT(result);
+    lumaro_image* image = nullptr;
+    std::string samples;
+    size_t at = 0;
+    while (lumaro_read_memory(sequence.bytes.data() + at, sequence.bytes.size() - at, nullptr,
+                              &image, &result) == LUMARO_OK) {
+      samples += std::to_string(image->rows[0][0]);
+      at += result.consumed;
+      lumaro_image_free(image);
+    }
+    EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
+    EXPECT_EQ(samples, sequence.samples);
+    EXPECT_EQ(at, sequence.bytes.size());
+  }
+}
+
+// A file that can seek is left at the next image for the next reader of
+// its descriptor; a pipe's next image stays with the stream.
+TEST(PublicApi, SequenceLeavesAFileAtTheNextImage) {
+  const std::string two = "P5 1 1 255\n\x01\n\nP2 1 1 9 2\n";
+  for (const Stream kind : {Stream::file, Stream::pipe_whole}) {
+    StreamOf in(two, kind);
+    ASSERT_NE(in.stream, nullptr);
+    lumaro_image* image = nullptr;
+    lumaro_result result;
+    LUMARO_INIT(result);
+    ASSERT_EQ(lumaro_read_file(in.stream, nullptr, &image, &result), LUMARO_OK);
+    lumaro_image_free(image);
+    EXPECT_EQ(result.note, LUMARO_NOTE_ANOTHER_IMAGE);
+    if (kind == Stream::file) {
+      EXPECT_EQ(result.left_after_image, 1);
+      EXPECT_EQ(lseek(fileno(in.stream), 0, SEEK_CUR), 14);
+    } else {
+      EXPECT_EQ(result.left_after_image, 0);
+      EXPECT_EQ(std::getc(in.stream), 'P');
+      EXPECT_EQ(std::getc(in.stream), '2');
+    }
+  }
+}
+
+#ifdef F_SETPIPE_SZ
+// A pipe is read no further than its image needs: what the reader did not
+// take is still in the pipe, but for a buffer's worth stdio took to look
+// past the image.
+TEST(PublicApi, PipeIsReadNoFurtherThanItsImage) {
+  std::string two = "P2 1 1 9\n5\n";
+  const std::string second = raw_row(200000);
+  two += second;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  if (fcntl(ends[1], F_SETPIPE_SZ, 1 << 20) < static_cast<int>(two.size())) {
+    close(ends[0]);
+    close(ends[1]);
+    GTEST_SKIP() << "a pipe cannot hold " << two.size() << " bytes here";
+  }
+  ASSERT_EQ(write(ends[1], two.data(), two.size()), static_cast<ssize_t>(two.size()));
+  close(ends[1]);
+  FILE* stream = fdopen(ends[0], "rb");
+  ASSERT_NE(stream, nullptr);
+  lumaro_image* image = nullptr;
+  lumaro_result result;
+  LUMARO_INIT(result);
+  ASSERT_EQ(lumaro_read_file(stream, nullptr, &image, &result), LUMARO_OK) << result.message;
+  lumaro_image_free(image);
+  EXPECT_EQ(result.note, LUMARO_NOTE_ANOTHER_IMAGE);
+  std::string left(two.size(), '\0');
+  size_t in_pipe = 0;
+  for (ssize_t got = 1; got > 0; in_pipe += static_cast<size_t>(got)) {
+    got = read(ends[0], &left[in_pipe], left.size() - in_pipe);
+    if (got < 0) got = 0;
+  }
+  EXPECT_GE(in_pipe, second.size() - 65536);
+  std::fclose(stream);
+}
+#endif
+
+// ungetc of a byte other than the one read is honoured, on every stream:
+// the image starts with the byte pushed back.
+TEST(PublicApi, UngetcOfAnotherByte) {
+  const std::string bytes = std::string("X5 1 1 255\n\x07") + "P5 1 1 255\n\x08";
+  for (const Stream kind : {Stream::file, Stream::memory_stream, Stream::pipe_whole}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    StreamOf in(bytes, kind);
+    ASSERT_NE(in.stream, nullptr);
+    ASSERT_EQ(std::getc(in.stream), 'X');
+    ASSERT_EQ(std::ungetc('P', in.stream), 'P');
+    lumaro_result result;
+    LUMARO_INIT(result);
+    EXPECT_EQ(first_samples(in.stream, result), "78");
+    EXPECT_EQ(result.status, LUMARO_EEMPTY) << result.message;
+  }
 }
 
 // A stream the caller has looked into through stdio (getc, ungetc) is read

@@ -366,8 +366,7 @@ TEST(Reader, ZeroWidthWithTheMostRowsHasNothingToRead) {
   EXPECT_EQ(image.samples.filled(), 0u);
 }
 
-// What follows the image: only whitespace passes unremarked, and only the
-// first kLookPastImage bytes after the image are looked at.
+// What follows the image: only whitespace passes unremarked, however long.
 TEST(Reader, WarnsOfWhatFollowsTheImage) {
   const std::string image = "P5 2 1 255\n\x01\x02";
   const std::string kAnother = "another image follows, and only the first is used";
@@ -375,8 +374,8 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
   const std::pair<std::string, std::string> cases[] = {
       {image, ""},
       {image + "\n\r\t ", ""},
-      {image + std::string(lumaro::kLookPastImage - 1, ' ') + "x", kData},
-      {image + std::string(lumaro::kLookPastImage, ' ') + "x", ""},
+      {image + std::string(5000, ' ') + "x", kData},
+      {image + std::string(5000, '\n'), ""},
       {image + "\n" + image, kAnother},
       {image + "P", kData},
       {image + "P8", kData},
@@ -399,13 +398,18 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
     EXPECT_EQ(std::string_view(lumaro::note_text(status.note)), warning);
   }
   // Through a stream whose read buffer the image fills exactly: what follows
-  // is read anew before it is looked at.
+  // is read anew before it is looked at, past whitespace longer than the
+  // buffer too.
   std::string whole = raw_row_of_size(lumaro::kReadBufferBytes);
   ASSERT_EQ(whole.size(), lumaro::kReadBufferBytes);
-  Graymap image_read;
-  const ReadStatus status = read_through_file(whole + "\n" + image, image_read);
-  ASSERT_TRUE(status.ok()) << status.error.view();
-  EXPECT_EQ(std::string_view(lumaro::note_text(status.note)), kAnother);
+  for (const size_t spaces : {size_t{1}, lumaro::kReadBufferBytes + 5}) {
+    std::string input = whole;
+    input.append(spaces, '\n').append(image);
+    Graymap image_read;
+    const ReadStatus status = read_through_file(input, image_read);
+    ASSERT_TRUE(status.ok()) << status.error.view();
+    EXPECT_EQ(std::string_view(lumaro::note_text(status.note)), kAnother) << spaces;
+  }
 }
 
 // The tests' trickled memory source gives every byte once, in steps of at

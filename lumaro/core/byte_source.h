@@ -8,6 +8,12 @@
 // it needs them, so an input whose writer keeps it open is answered as soon
 // as its image is complete. Once the end of the input has been seen, nothing
 // more is read.
+//
+// A stream that cannot seek cannot be given back what was read past its
+// image, so it is read no further than the parsers say the image surely
+// reaches (expect), and a byte at a time beyond that. What is read past the
+// image then (refill_at_hand) comes through stdio, and give_back returns it
+// there with ungetc, for the next read of the same stream.
 #ifndef LUMARO_BYTE_SOURCE_H
 #define LUMARO_BYTE_SOURCE_H
 
@@ -60,17 +66,32 @@ class ByteSource {
     while (available() < n && refill()) {
     }
   }
-  // The same, but only from a regular file or memory, whose bytes are all
-  // there already: a pipe or terminal is not waited on for bytes no one needs.
-  void fill_if_at_hand(size_t n);
+  // Says that the input surely holds n more bytes from the first byte not
+  // yet taken: a stream that cannot seek is read that far in large reads.
+  void expect(uint64_t n) {
+    if (!bounded_) return;
+    const uint64_t until = brought_ - available() + n;
+    if (until > expect_until_) expect_until_ = until;
+  }
+  // Reads more only where it is there already, and false where it is not:
+  // memory, a regular file or a stream without a descriptor; from a
+  // descriptor that cannot seek, what has arrived, through stdio, where the
+  // C library shows its buffer. A pipe or terminal is not waited on for
+  // bytes no one needs.
+  bool refill_at_hand();
 
-  // Gives the bytes read but not taken back to a seekable input, so the next
-  // reader of the descriptor starts where this one stopped. False where the
-  // input cannot seek (or is memory).
+  // Gives the bytes read but not taken back: to a seekable file's
+  // descriptor, so the next reader of it starts where this one stopped,
+  // or, with ungetc, to a stream that cannot seek, for the next read of the
+  // stream. True where the descriptor was left so, or a stream without one.
   bool give_back();
   // Leaves a seekable input where it stood when this source was made, as
   // if nothing had been read. False where it cannot seek (or is memory).
   bool return_to_start();
+
+  // A descriptor that cannot seek (a pipe, a socket, a terminal): what
+  // follows an image may arrive only after the image was read.
+  bool arrives_over_time() const { return bounded_ && descriptor_ >= 0; }
 
   // Whether the input ended through a read error, and its errno.
   bool failed() const { return read_errno_ != 0; }
@@ -87,6 +108,12 @@ class ByteSource {
   FILE* file_ = nullptr;
   int descriptor_ = -1;
   long long start_offset_ = -1;  // a seekable descriptor's offset at the start
+  // A stream that cannot seek, or has no descriptor: read no further than
+  // expected, then a byte at a time.
+  bool bounded_ = false;
+  int regular_ = -1;           // whether the descriptor is a regular file; -1 until asked
+  uint64_t brought_ = 0;       // bytes brought into the window, in all
+  uint64_t expect_until_ = 0;  // of those, how far the input surely reaches
   // Held with malloc: even the nothrow form of new throws inside, which
   // ends the process where no memory is left to throw with.
   struct Free {

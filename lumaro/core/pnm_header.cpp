@@ -51,6 +51,11 @@ class HeaderParser {
 };
 
 bool HeaderParser::magic() {
+  // The whitespace after an image, where it arrived only after the image
+  // was read, is the next read's to take.
+  if (in_.arrives_over_time()) {
+    while (is_space(in_.peek())) in_.get();
+  }
   if (in_.peek() == kEnd) {
     if (in_.failed()) return refuse_at_end(status_, in_, "at the start");
     return refuse(status_, LUMARO_EEMPTY, "empty input: no image in it");

@@ -103,6 +103,10 @@ class RasterReader {
 
  private:
   bool fail_at_end(size_t row, size_t col) { return refuse_at_end(status_, in_, row, col); }
+  // Samples from (row, col) to the raster's end, that one included.
+  uint64_t samples_from(size_t row, size_t col) const {
+    return uint64_t{header_.cols} * header_.rows - (uint64_t{row} * header_.cols + col);
+  }
   bool above_maxval(size_t row, size_t col, uint32_t sample, bool shown = true);
 
   template <typename Fill>
@@ -162,6 +166,7 @@ bool RasterReader::raw_gray() {
   using Widen = bool (*)(const uint8_t*, uint32_t*, size_t, uint32_t);
   const Widen widen = width == 1 ? (full_scale ? widen_bytes<false> : widen_bytes<true>)
                                  : (full_scale ? widen_pairs<false> : widen_pairs<true>);
+  in_.expect(samples_from(0, 0) * width);
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t done = 0; done < n;) {
       const size_t ready = in_.available() / width;
@@ -183,6 +188,7 @@ bool RasterReader::raw_gray() {
 }
 
 bool RasterReader::raw_bits() {
+  in_.expect(uint64_t{header_.rows} * ((uint64_t{header_.cols} + 7) / 8));
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t done = 0; done < n;) {
       if (in_.available() == 0 && !in_.refill()) return fail_at_end(row, col + done);
@@ -215,7 +221,10 @@ bool RasterReader::plain_gray() {
   });
 }
 
+// Each sample still to come takes a digit at least, and each after this one
+// a separator before it.
 bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
+  in_.expect(2 * samples_from(row, col) - 1);
   if (!skip_separators(in_)) return fail_at_end(row, col);
   int c = in_.peek();
   if (!is_digit(c)) {
@@ -246,6 +255,8 @@ bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
 bool RasterReader::plain_bits() {
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t k = 0; k < n; ++k) {
+      // Each pixel still to come takes a byte at least.
+      if (in_.available() == 0) in_.expect(samples_from(row, col + k));
       if (!skip_separators(in_)) return fail_at_end(row, col + k);
       const int c = in_.get();
       if (c != '0' && c != '1') {

@@ -18,35 +18,42 @@ void clear(Graymap& image) {
   image.samples.reset(0, 0);
 }
 
-// Looks a bounded way past the image (an input may go on for ever), at the
-// bytes already read and, from a file, a few more: what follows may show
-// that the input is not what it seems. A pipe or terminal is not waited on.
+// Looks past the image at what is there already (a pipe or terminal is not
+// waited on): what follows may show that the input is not what it seems.
 // A raw header that ends with CR LF, as a text-mode writer makes it, is taken
 // to end at the CR: the LF becomes the first sample and the last byte is left
 // over.
-// Whitespace after the image is taken (as far as is looked), up to what
-// follows it or the end, so the next reader of a seekable input starts at
-// the next image's magic number, or finds nothing.
+// Whitespace after the image is taken, however long, up to what follows it
+// or the end, so the next read of the input starts at the next image's
+// magic number, or finds nothing.
 // The note, or LUMARO_NOTE_NONE where nothing but whitespace follows.
 lumaro_note what_follows(ByteSource& in, const Header& header, int first_raster_byte) {
-  in.fill_if_at_hand(kLookPastImage);
-  if (in.available() == 0) return LUMARO_NOTE_NONE;
+  if (in.available() == 0 && !in.refill_at_hand()) return LUMARO_NOTE_NONE;
   if (header.raw_separator == '\r' && first_raster_byte == '\n') return LUMARO_NOTE_CRLF_HEADER;
   const bool plain = header.raster == Raster::plain_gray || header.raster == Raster::plain_bits;
-  const uint8_t* const after = in.data();
-  const size_t n = std::min(in.available(), kLookPastImage);
-  size_t i = 0;
-  while (i < n && (is_space(after[i]) || (plain && after[i] == '#'))) {
-    if (after[i] == '#') {
-      while (i < n && after[i] != '\n' && after[i] != '\r') ++i;
-    } else {
-      ++i;
+  bool in_comment = false;
+  for (;;) {
+    const uint8_t* const after = in.data();
+    const size_t n = in.available();
+    size_t i = 0;
+    for (; i < n; ++i) {
+      if (in_comment) {
+        in_comment = after[i] != '\n' && after[i] != '\r';
+      } else if (plain && after[i] == '#') {
+        in_comment = true;
+      } else if (!is_space(after[i])) {
+        break;
+      }
     }
+    in.skip(i);
+    if (in.available() > 0) break;
+    if (!in.refill_at_hand()) return LUMARO_NOTE_NONE;
   }
-  in.skip(i);
-  if (i == n) return LUMARO_NOTE_NONE;
-  if (after[i] == 'P' && i + 1 < n && after[i + 1] >= '1' && after[i + 1] <= '7') {
-    return LUMARO_NOTE_ANOTHER_IMAGE;
+  if (in.data()[0] == 'P') {
+    if (in.available() < 2) in.refill_at_hand();
+    if (in.available() >= 2 && in.data()[1] >= '1' && in.data()[1] <= '7') {
+      return LUMARO_NOTE_ANOTHER_IMAGE;
+    }
   }
   return LUMARO_NOTE_TRAILING_DATA;
 }

@@ -30,8 +30,6 @@ constexpr size_t kMaxPamText = 255;
 // The input window: big enough that a raw raster arrives in few reads,
 // small enough to stay in cache.
 constexpr size_t kReadBufferBytes = size_t{1} << 17;
-// How far past the image is looked at for what follows it.
-constexpr size_t kLookPastImage = 4096;
 // Samples moved into the store per step; a multiple of 8, so a bitmap's
 // steps start on whole bytes.
 constexpr size_t kChunkSamples = size_t{1} << 16;

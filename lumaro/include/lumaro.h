@@ -27,10 +27,9 @@
  * lumaro_info) starts with its size, which LUMARO_INIT sets; a later
  * version of the library reads and writes only what that size holds, so a
  * program built against this header works with it unchanged.
- * Sequences: after an image, the whitespace that follows it up to the next
- * image, or up to the end, is taken too. Where the stream's file can seek,
- * it is left at the next image's first byte (result.left_after_image), so a
- * loop reads images until LUMARO_EEMPTY:
+ * Sequences: after an image, the whitespace that follows it, however long,
+ * up to the next image or the end, is taken too, and the stream is left at
+ * the next image's first byte, so a loop reads images until LUMARO_EEMPTY:
  *
  *   while (lumaro_read_file(stream, NULL, &image, &result) == LUMARO_OK) {
  *     ... one image ...
@@ -38,11 +37,14 @@
  *   }
  *   if (result.status != LUMARO_EEMPTY) ... the input's last image was bad ...
  *
- * A pipe cannot be given back what was read ahead of an image's end, so
- * from a pipe the loop ends after the first image with LUMARO_EEMPTY, or a
- * refusal of the bytes left: read a pipe's sequence whole into memory and
- * take its images with lumaro_read_memory (result.consumed says where the
- * next one starts).
+ * A file that can seek is left so for the next reader of its descriptor too
+ * (result.left_after_image). A stream that cannot seek (a pipe, a socket, a
+ * terminal) is read no further than the image needs; the bytes read past
+ * it, to see what follows, are given back to the stream with ungetc, for
+ * the loop's next call (another reader of the pipe does not see them).
+ * Whitespace that arrives only after an image was read is taken by the next
+ * call: from such a stream a read takes whitespace before the image too.
+ * Bytes in memory: result.consumed says where the next image starts.
  * The C runtime: the library is C++ inside, without exceptions or run-time
  * types; it needs only the C library, so a C program links it, static or
  * shared, with nothing else (cc prog.c -llumaro).
@@ -176,8 +178,9 @@ typedef struct lumaro_result {
   unsigned char start[LUMARO_START_SIZE];
   size_t start_size;
   /* lumaro_read_file: whether the stream's file was left at the first byte
-   * after the image and its whitespace, for the next reader (a file that
-   * can seek). */
+   * after the image and its whitespace, for the next reader of its
+   * descriptor (a file that can seek), or a stream without a descriptor
+   * for its next reader. */
   int left_after_image;
   /* lumaro_read_memory: the bytes the image and the whitespace after it
    * take, where the next image would start. */
@@ -185,14 +188,16 @@ typedef struct lumaro_result {
 } lumaro_result;
 
 /* Reads the first image of a stream. The stream may have been read through
- * stdio before (a peek with getc and ungetc, a header read with fscanf):
- * the image is read from where the stream stands. Its file descriptor is
- * then read directly, in large reads; a stream without one (fmemopen) is
- * read through stdio. On a pipe, what was read through stdio before is
+ * stdio before (a peek with getc and ungetc, of any byte, a header read
+ * with fscanf): the image is read from where the stream stands. Its file
+ * descriptor is then read directly, in large reads, no further than the
+ * image needs where it cannot seek; a stream without one (fmemopen) is read
+ * through stdio, as far. On a pipe, what was read through stdio before is
  * taken first where the C library shows it (glibc, Windows' msvcrt);
  * elsewhere nothing may have been read from a pipe through the stream
- * before. `limits` may be NULL; `result` may be NULL where only the status
- * is wanted. */
+ * before, and nothing past an image is read from it (the next call takes
+ * the whitespace after the image). `limits` may be NULL; `result` may be
+ * NULL where only the status is wanted. */
 LUMARO_API lumaro_status lumaro_read_file(FILE* stream, const lumaro_limits* limits,
                                           lumaro_image** image, lumaro_result* result);
 
