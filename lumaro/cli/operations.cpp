@@ -180,7 +180,9 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     } else {
       report << lumaro_note_text(result.note);
     }
-    report.warn();
+    // Said at the exit, unless the program refuses the image first (its
+    // maxval, say): one failure, one message.
+    report.hold();
   }
   if (!add(images, image_count, HandedOut{image}))
     (lumaro::Report() << name << ": out of memory").fail();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "program.h"
+#include "standard_streams.h"
 
 namespace lumaro {
 
@@ -28,6 +29,10 @@ char input_given[kMaxQuotedBytes + 1];
 constexpr size_t kReportCapacity = 8 * kMaxQuotedBytes + 1024;
 char report_text[kReportCapacity + 1];
 size_t report_size = 0;
+// Warnings held for the exit, each with its line end; more than one report
+// holds are cut.
+char held_text[kReportCapacity + 1];
+size_t held_size = 0;
 
 }  // namespace
 
@@ -82,9 +87,26 @@ void Report::warn() {
   std::fflush(stderr);
 }
 
+void Report::hold() {
+  // The exit's check writes what is held.
+  watch_standard_output();
+  const size_t n = std::min(report_size + 1, sizeof held_text - held_size);
+  report_text[report_size] = '\n';
+  std::memcpy(held_text + held_size, report_text, n);
+  held_size += n;
+}
+
 void Report::fail() {
+  held_size = 0;
   warn();
   std::exit(EXIT_FAILURE);
+}
+
+void write_held_warnings() {
+  if (held_size == 0) return;
+  std::fwrite(held_text, 1, held_size, stderr);
+  std::fflush(stderr);
+  held_size = 0;
 }
 
 void fail(std::string_view message) { (Report() << message).fail(); }

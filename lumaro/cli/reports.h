@@ -53,9 +53,16 @@ class Report final : public Appender {
 
   // Writes the report and a line end to standard error, in one write.
   void warn();
-  // The same, then exits 1.
+  // Keeps the report, a warning, to be written when the process exits
+  // (write_held_warnings); a failure reported before then drops it, so a
+  // failure is one message.
+  void hold();
+  // The same as warn, then exits 1.
   [[noreturn]] void fail();
 };
+
+// Writes the warnings held, in one write, and lets them go.
+void write_held_warnings();
 
 // Writes "<program>: <message>" and a line end to standard error, then
 // exits 1.

@@ -26,6 +26,9 @@ int close_reason(FILE* stream) {
 
 void check_standard_streams_at_exit() {
   const int error = close_standard_output();
+  // A lost output is the run's failure, and its one message: the warnings
+  // held go only with a run that succeeded.
+  if (error == 0) write_held_warnings();
   if (error != 0) (Report() << "error writing standard output: " << std::strerror(error)).warn();
   // A report that could not be written still changes the status; it is the
   // last thing written, so there is nowhere left to say so.

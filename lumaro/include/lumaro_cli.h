@@ -126,9 +126,12 @@ LUMARO_CLI_API FILE* pm_openr(const char* name);
 LUMARO_CLI_API LUMARO_NORETURN void pm_usage(const char* synopsis);
 
 /* Reads the first image of the stream completely (lumaro_read_file), and
- * reports a refusal, with the program's advice, and exits 1. Returns `rows`
- * row pointers, top row first, each to `cols` samples within 0 ... maxval.
- * maxval is at least 1. Refuses to read a file that standard output writes
+ * reports a refusal, with the program's advice, and exits 1. What may be
+ * wrong with an image read (data after it, say) is a warning, written when
+ * the process exits, unless a failure is reported first (the program's
+ * refusal of the image, a lost output): one failure, one message. Returns
+ * `rows` row pointers, top row first, each to `cols` samples within 0 ...
+ * maxval; maxval is at least 1. Refuses to read a file that standard output writes
  * to, and says once on a terminal what it waits for. The rows are the
  * caller's, freed with pgm_freearray. Later reports from pm_error name this
  * input. */
