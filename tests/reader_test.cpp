@@ -197,6 +197,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "a color image or one with alpha (PAM with DEPTH 3; ImageMagick's pam: writes "
                 "even gray pictures so)",
                 LUMARO_ECOLOR},
+        // A broken header is a broken header, whatever its magic number: a
+        // color one too is called so, not a color image.
+        Refused{"color_magic_alone", "P6", "premature end of file in the header"},
+        Refused{"color_header_cut_after_maxval", "P6\n3 1 0",
+                "premature end of file in the header"},
+        Refused{"color_maxval_0", "P6\n3 1 0\n", "maxval 0 is out of range (1 to 65535)"},
+        Refused{"color_signed_width", "P3 +1 1 1", "width: expected a decimal number, found '+'"},
+        Refused{"pam_color_maxval_65536", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 65536\nENDHDR\n",
+                "maxval 65536 is out of range (1 to 65535)"},
+        Refused{"xv_thumbnail", "P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n1 1 255\n\x07"s,
+                "an XV thumbnail (P7 332)" + kConvertFirst, LUMARO_EOTHERKIND},
         Refused{"png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, "a PNG image" + kConvertFirst,
                 LUMARO_EOTHERKIND},
         Refused{"jpeg", "\xff\xd8\xff\xe0\0\x10JFIF"s, "a JPEG image" + kConvertFirst,

@@ -52,6 +52,7 @@ constexpr Signature kSignatures[] = {
      "xz-compressed data", "xz"},
     {0, "\x28\xb5\x2f\xfd", "zstd-compressed data", "zstd"},
     {0, "PK\x03\x04", "a zip archive"},
+    {0, "P7 332", "an XV thumbnail (P7 332)"},
 };
 // The longest start looked at: JPEG 2000's box, or WebP's "RIFF", four bytes
 // of size and "WEBP".

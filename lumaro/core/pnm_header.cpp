@@ -11,10 +11,13 @@
 //   comment lines (which, as every PAM header line, end at LF only), up to
 //   the line "ENDHDR", whose LF the raster follows.
 //   Only DEPTH 1 is gray.
-// P3 and P6 are color pixmaps. maxval lies within 1 ... 65535.
+// P3 and P6 are color pixmaps, with the header of P2 and P5: it is read and
+// checked as theirs before the picture is refused for its color.
+// "P7 332" starts an XV thumbnail, not a PAM. maxval lies within 1 ... 65535.
 #include "pnm_header.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "other_kinds.h"
 #include "pnm_text.h"
@@ -23,6 +26,9 @@
 namespace lumaro {
 
 namespace {
+
+// An XV thumbnail's first line, "P7 332": P7 and its 3-3-2 bits of color.
+constexpr std::string_view kXvThumbnail = "P7 332";
 
 class HeaderParser {
  public:
@@ -48,6 +54,7 @@ class HeaderParser {
   const Limits& limits_;
   Header& header_;
   ReadStatus& status_;
+  int color_ = 0;  // '3' or '6' for a pixmap
 };
 
 bool HeaderParser::magic() {
@@ -69,13 +76,19 @@ bool HeaderParser::magic() {
     case '4': header_.raster = Raster::raw_bits; break;
     case '5': header_.raster = Raster::raw_gray; break;
     case '7':
+      in_.fill(kXvThumbnail.size());
+      if (std::string_view(reinterpret_cast<const char*>(in_.data()), in_.available())
+              .substr(0, kXvThumbnail.size()) == kXvThumbnail) {
+        return refuse_other_kind(in_, status_);
+      }
       header_.pam = true;
       header_.raster = Raster::raw_gray;
       break;
     case '3':
     case '6':
-      return refusef(status_, LUMARO_ECOLOR, "a color image (%s PPM, P%c)",
-                     second == '3' ? "plain" : "raw", second);
+      color_ = second;
+      header_.raster = second == '3' ? Raster::plain_gray : Raster::raw_gray;
+      break;
     case kEnd: return refuse_at_end(status_, in_, "in the magic number");
     default: return refuse_other_kind(in_, status_);
   }
@@ -225,9 +238,18 @@ bool HeaderParser::tuple_type_line() {
   return true;
 }
 
-// Every rule a parsed header must keep, in one place.
+// Every rule a parsed header must keep, in one place: those of every
+// header first, then the ones that refuse a picture for its kind.
 bool HeaderParser::check() {
   const Header& header = header_;
+  if (header.maxval < 1 || header.maxval > kMaxMaxval) {
+    return refusef(status_, LUMARO_EHEADER, "maxval %u is out of range (1 to %u)", header.maxval,
+                   kMaxMaxval);
+  }
+  if (color_ != 0) {
+    return refusef(status_, LUMARO_ECOLOR, "a color image (%s PPM, P%c)",
+                   color_ == '3' ? "plain" : "raw", color_);
+  }
   if (header.pam) {
     if (header.depth == 0) return fail("PAM header: DEPTH 0");
     if (header.depth > 1) {
@@ -242,10 +264,6 @@ bool HeaderParser::check() {
                      "PAM header: tuple type '%s' is not gray (GRAYSCALE or BLACKANDWHITE)",
                      printable(type).c_str());
     }
-  }
-  if (header.maxval < 1 || header.maxval > kMaxMaxval) {
-    return refusef(status_, LUMARO_EHEADER, "maxval %u is out of range (1 to %u)", header.maxval,
-                   kMaxMaxval);
   }
   if (header.cols > limits_.max_width || header.rows > limits_.max_height) {
     const bool wide = header.cols > limits_.max_width;
