@@ -284,6 +284,12 @@ std::string_view start_of(const lumaro_result& result) {
   return std::string_view(reinterpret_cast<const char*>(result.start), result.start_size);
 }
 
+// Whether the refused input starts with these bytes.
+bool starts_as(const lumaro_result& result, std::string_view bytes) {
+  const std::string_view start(reinterpret_cast<const char*>(result.start), result.start_size);
+  return start.substr(0, bytes.size()) == bytes;
+}
+
 // FaceSaver text given back as input: its first header line, or the one a
 // file is known by.
 bool is_facesaver_text(const lumaro_result& result) {
@@ -368,7 +374,16 @@ void refusal(const lumaro_result* result, const char* given, lumaro_append* add,
   out << result->message;
   Source source = file_source(path);
   switch (result->status) {
-    case LUMARO_EOTHERKIND: out << ": convert it to PGM first"; break;
+    case LUMARO_EOTHERKIND:
+      // Kinds ImageMagick does not read: an archive, which may hold the
+      // picture, and an XV thumbnail, which no command here converts.
+      if (starts_as(*result, "PK\x03\x04")) {
+        out << ": take the picture out of it first";
+        return;
+      }
+      if (starts_as(*result, "P7 332")) return;
+      out << ": convert it to PGM first";
+      break;
     case LUMARO_ECOLOR: out << ": write it as PGM instead"; break;
     case LUMARO_ENOTPNM: out << "; if it is a picture, convert it to PGM first"; break;
     case LUMARO_ESAMPLE:
