@@ -14,7 +14,8 @@ usage: input_pacing.py CASE PROGRAM DATA_DIR
   named-terminal text typed at a terminal named as the file, then one
               Ctrl-D: it is refused, and the advice reads nothing more
   seekable    two pictures in one file on standard input, two runs in turn:
-              each converts one, the first saying the second is left for it
+              each converts one, the first saying the second is left for it,
+              however much whitespace lies between them
   interrupted the first read of the file fails with EINTR, as a signal
               without SA_RESTART makes it in a program embedding the library:
               the read is made again (needs strace; else skipped, status 77)
@@ -192,9 +193,11 @@ def main():
         failures = named_terminal(program)
     elif case == "seekable":
         # A raw image then a plain one, and a plain one, whose last line end
-        # and any whitespace after it lie between the two, then a raw one.
+        # and any whitespace after it lie between the two, then a raw one;
+        # whitespace longer than any buffer is passed over as well.
         failures = (seekable(program, raw, plain, raw_text, plain_text) +
-                    seekable(program, plain + b"\n\t\n", raw, plain_text, raw_text))
+                    seekable(program, plain + b"\n\t\n", raw, plain_text, raw_text) +
+                    seekable(program, raw + b"\n" * 200000, plain, raw_text, plain_text))
     elif case == "interrupted":
         failures = interrupted(program, os.path.abspath(os.path.join(data, "maxval255-31x1.pgm")),
                                raw_text)
