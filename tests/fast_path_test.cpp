@@ -8,12 +8,14 @@
 // path: past the plain scan's slack, past one chunk of a row, past one
 // storage block, bitmaps whose width is no multiple of 8.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "byte_source.h"
@@ -49,8 +51,42 @@ FILE* file_holding(const std::string& bytes) {
   return file;
 }
 
-enum class Source { whole, stream, trickle, sevens };
-const char* const kSourceNames[] = {"whole", "stream", "one byte a refill", "seven bytes a refill"};
+// A pipe's reads go no further than the image needs, so its windows end
+// where a file's do not.
+enum class Source { whole, stream, pipe, trickle, sevens };
+const char* const kSourceNames[] = {"whole", "stream", "pipe", "one byte a refill",
+                                    "seven bytes a refill"};
+
+// The bytes through a pipe, written by a thread while they are read.
+ReadStatus read_through_pipe(const std::string& bytes, Graymap& image) {
+  int ends[2];
+  if (pipe(ends) != 0) return ReadStatus{};
+  std::thread writer([&bytes, end = ends[1]] {
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t put = write(end, bytes.data() + at, bytes.size() - at);
+      if (put <= 0) break;
+      at += static_cast<size_t>(put);
+    }
+    close(end);
+  });
+  FILE* stream = fdopen(ends[0], "rb");
+  ReadStatus status;
+  if (stream != nullptr) {
+    {
+      ByteSource in(stream);
+      status = lumaro::read_graymap(in, image);
+    }
+    // What a refusal left unread is drained, so the writer ends.
+    char rest[4096];
+    while (read(ends[0], rest, sizeof rest) > 0) {
+    }
+    std::fclose(stream);
+  } else {
+    close(ends[0]);
+  }
+  writer.join();
+  return status;
+}
 
 Reading read_from(const std::string& bytes, Source source) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -62,6 +98,8 @@ Reading read_from(const std::string& bytes, Source source) {
     ByteSource in(file);
     reading.status = lumaro::read_graymap(in, image);
     std::fclose(file);
+  } else if (source == Source::pipe) {
+    reading.status = read_through_pipe(bytes, image);
   } else {
     const size_t step = source == Source::whole ? 0 : source == Source::trickle ? 1 : 7;
     ByteSource in(data, bytes.size(), step);
@@ -149,7 +187,8 @@ TEST(FastPaths, ReadAsTheCarefulTwinReads) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     std::optional<Reading> first;
-    for (const Source source : {Source::whole, Source::stream, Source::trickle, Source::sevens}) {
+    for (const Source source :
+         {Source::whole, Source::stream, Source::pipe, Source::trickle, Source::sevens}) {
       SCOPED_TRACE(kSourceNames[static_cast<int>(source)]);
       const Reading reading = read_from(c.input, source);
       if (c.holds) {
