@@ -252,11 +252,25 @@ bool RasterReader::plain_sample(size_t row, size_t col, uint32_t& out) {
   return true;
 }
 
+// Pixels and the whitespace between them are taken straight from the
+// window; a comment, a wrong byte and the window's end take the careful
+// path, one pixel at a time.
 bool RasterReader::plain_bits() {
   return fill_raster([&](uint32_t* out, size_t row, size_t col, size_t n) {
     for (size_t k = 0; k < n; ++k) {
+      const uint8_t* p = in_.data();
+      const uint8_t* const end = p + in_.available();
+      for (; k < n && p < end; ++p) {
+        if (*p == '0' || *p == '1') {
+          out[k++] = *p == '0' ? 1u : 0u;
+        } else if (!is_space(*p)) {
+          break;
+        }
+      }
+      in_.skip(static_cast<size_t>(p - in_.data()));
+      if (k == n) break;
       // Each pixel still to come takes a byte at least.
-      if (in_.available() == 0) in_.expect(samples_from(row, col + k));
+      in_.expect(samples_from(row, col + k));
       if (!skip_separators(in_)) return fail_at_end(row, col + k);
       const int c = in_.get();
       if (c != '0' && c != '1') {
