@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pnm_reader.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "pnm_header.h"
