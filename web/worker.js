@@ -156,7 +156,7 @@ function pictureSize(b) {
   const le24 = (i) => le16(i) + b[i + 2] * 65536;
   const le32 = (i) => le16(i) + le16(i + 2) * 65536;
   if (b.length >= 24 && text(1, 4) === 'PNG') return { width: be32(16), height: be32(20) };
-  if (b.length >= 10 && text(0, 3) === 'GIF') return { width: le16(6), height: le16(8) };
+  if (b.length >= 10 && text(0, 3) === 'GIF') return largestGifFrame(b, { width: le16(6), height: le16(8) });
   if (b.length >= 26 && text(0, 2) === 'BM') {
     // A bottom-up BMP's height is negative.
     const height = le32(22);
@@ -190,6 +190,33 @@ function pictureSize(b) {
   const anymap = anymapHeader(b);
   return anymap && Number.isFinite(anymap.width) && Number.isFinite(anymap.height)
     ? { width: anymap.width, height: anymap.height } : null;
+}
+
+// A GIF's frames may each be larger than its screen, and each is decoded
+// whole: the largest of the screen and of every frame as far as b goes.
+//   header and screen (13 bytes), the global colour table, then extensions
+//   (21, label, sub-blocks) and images (2C, left, top, width, height, flags,
+//   the local colour table, a code size, sub-blocks) up to the trailer, 3B
+function largestGifFrame(b, screen) {
+  const table = (flags) => (flags & 0x80 ? 3 * 2 ** ((flags & 7) + 1) : 0);
+  const pastBlocks = (from) => {
+    let i = from;
+    while (i < b.length && b[i] !== 0) i += 1 + b[i];
+    return i + 1;
+  };
+  let largest = screen;
+  for (let at = 13 + table(b[10]); at + 10 <= b.length;) {
+    if (b[at] === 0x21) {
+      at = pastBlocks(at + 2);
+    } else if (b[at] === 0x2c) {
+      const frame = { width: b[at + 5] | (b[at + 6] << 8), height: b[at + 7] | (b[at + 8] << 8) };
+      if (frame.width * frame.height > largest.width * largest.height) largest = frame;
+      at = pastBlocks(at + 10 + table(b[at + 9]) + 1);
+    } else {
+      break;
+    }
+  }
+  return largest;
 }
 
 const tooLarge = (size) => size.width * size.height > kMostPixels;
@@ -261,10 +288,9 @@ async function graymapOfDeepPng(b) {
     if (kind === 'IEND') break;
     at += 12 + length;
   }
-  const rows = new Uint8Array(await new Response(new Blob(idat).stream()
-    .pipeThrough(new DecompressionStream('deflate'))).arrayBuffer());
   const stride = width * bpp;
-  if (rows.length < height * (stride + 1)) return null;
+  const rows = await inflated(new Blob(idat), height * (stride + 1));
+  if (!rows) return null;
   const samples = new Uint8Array(height * stride);
   for (let y = 0; y < height; ++y) {
     const filter = rows[y * (stride + 1)];
@@ -303,6 +329,26 @@ async function graymapOfDeepPng(b) {
     return overWhite(gray, alpha);
   });
 }
+
+// The `size` bytes a zlib stream inflates to, read no further: a stream
+// that holds more than the header allows is damaged (Damaged), and costs
+// no more than the header's size; null where the stream ends first.
+async function inflated(blob, size) {
+  const rows = new Uint8Array(size);
+  const reader = blob.stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+  for (let filled = 0; ;) {
+    const { done, value } = await reader.read();
+    if (done) return filled === size ? rows : null;
+    if (filled + value.length > size) {
+      await reader.cancel();
+      throw new Damaged();
+    }
+    rows.set(value, filled);
+    filled += value.length;
+  }
+}
+
+class Damaged extends Error {}
 
 class TooLarge extends Error {
   constructor(size) {
@@ -386,6 +432,12 @@ async function convertFile({ id, file }) {
       return;
     }
     let bytes = new Uint8Array(await file.arrayBuffer());
+    // A JPEG's frame header or a GIF's frame may lie past the first bytes.
+    const whole = bytes.length > kHeaderBytes && pictureSize(bytes);
+    if (whole && tooLarge(whole)) {
+      say({ done: true, tooLarge: { ...whole, most: kMostMegapixels } });
+      return;
+    }
     let note = '';
     // Whether the browser was asked to decode it, and could not.
     let undecoded = false;
@@ -398,7 +450,10 @@ async function convertFile({ id, file }) {
     } else {
       say({ progress: 'decoding' });
       try {
-        const deep = await graymapOfDeepPng(bytes).catch(() => null);
+        const deep = await graymapOfDeepPng(bytes).catch((error) => {
+          if (error instanceof Damaged) throw error;
+          return null;
+        });
         if (deep) {
           bytes = deep;
           note = 'made gray';
@@ -409,6 +464,10 @@ async function convertFile({ id, file }) {
       } catch (error) {
         if (error instanceof TooLarge) {
           say({ done: true, tooLarge: { ...error.size, most: kMostMegapixels } });
+          return;
+        }
+        if (error instanceof Damaged) {
+          say({ done: true, damaged: true });
           return;
         }
         // Not a picture the browser can read: the library says what it is.

@@ -126,6 +126,37 @@ png16k.writeUInt32BE(16000, 20);
 png16k[24] = 8;
 writeFileSync(join(work, 'huge.png'), png16k);
 writeFileSync(join(work, 'claims.pgm'), 'P5 100000 100000 255\n');
+// Sizes that lie past the first 64 KiB, or past the screen's: a JPEG whose
+// frame header follows two large application segments, and a GIF whose
+// screen is 1 x 1 but whose frame is 9,000 x 9,000.
+execFileSync('convert', ['-size', '16x16', 'xc:gray', join(work, 'small.jpg')]);
+{
+  const small = readFileSync(join(work, 'small.jpg'));
+  const segment = Buffer.alloc(65535 + 2);
+  segment.writeUInt16BE(0xffef, 0);
+  segment.writeUInt16BE(65535, 2);
+  const far = Buffer.concat([small.subarray(0, 2), segment, segment, small.subarray(2)]);
+  for (let at = 2; ; at += 2 + far.readUInt16BE(at + 2)) {
+    if (far[at + 1] === 0xc0 || far[at + 1] === 0xc2) {
+      far.writeUInt16BE(12000, at + 5);
+      far.writeUInt16BE(12000, at + 7);
+      break;
+    }
+  }
+  writeFileSync(join(work, 'far-frame.jpg'), far);
+}
+writeFileSync(join(work, 'big-frame.gif'), Buffer.from([...Buffer.from('GIF89a'), 1, 0, 1, 0, 0, 0, 0,
+  0x2c, 0, 0, 0, 0, 0x28, 0x23, 0x28, 0x23, 0, 2, 2, 0x4c, 0x01, 0, 0x3b]));
+// A 1 x 1 16-bit PNG whose image data inflate to 256 MiB.
+execFileSync(python, ['-c', `
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+z = zlib.compressobj(9)
+data = z.compress(bytes(7)) + b''.join(z.compress(bytes(1 << 20)) for _ in range(256)) + z.flush()
+open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 16, 0, 0, 0, 0))
+    + chunk(b'IDAT', data) + chunk(b'IEND', b''))
+`, join(work, 'bomb.png')]);
 writeFileSync(join(work, 'no-width.pgm'), 'P5 0 268435455 255\n');
 
 // The command's route for a picture: ImageMagick's gray, as the hint gives it.
@@ -448,13 +479,17 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
   // Past the page's size, refused on the header alone, in its numbers.
   for (const [file, said] of [['huge.png', '16,000 × 16,000 pixels (256 megapixels)'],
-    ['claims.pgm', '100,000 × 100,000 pixels (10,000 megapixels)']]) {
+    ['claims.pgm', '100,000 × 100,000 pixels (10,000 megapixels)'],
+    ['far-frame.jpg', '12,000 × 12,000 pixels (144 megapixels)'],
+    ['big-frame.gif', '9,000 × 9,000 pixels (81 megapixels)']]) {
     const refused = await choose(join(work, file));
     if (!refused.refusal || !refused.refusal.includes(said) || !refused.refusal.includes('64 megapixels')) {
       fail(`${file}: ${refused.refusal}`);
     }
   }
   if (!(await page.textContent('main')).includes('64 megapixels')) fail('the page does not say its limit');
+  const bomb = await choose(join(work, 'bomb.png'));
+  if (!bomb.refusal || !bomb.refusal.includes('damaged')) fail(`the PNG inflating past its size: ${bomb.refusal || bomb.facts}`);
   const noWidth = await choose(join(work, 'no-width.pgm'));
   if (!noWidth.facts || !noWidth.facts.includes('0 × 268435455')) fail(`the zero-width graymap: ${noWidth.refusal}`);
 
