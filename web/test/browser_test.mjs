@@ -431,22 +431,24 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   // script goes in past the policy, in a context of its own.
   const axePath = createRequire(join(dirname(new URL(import.meta.url).pathname), '..', 'package.json'))
     .resolve('axe-core/axe.min.js');
-  const audit = await browser.newContext({ bypassCSP: true });
-  const audited = await audit.newPage();
-  await audited.goto(`${origin}/index.html`);
-  const violations = async () => {
-    await audited.addScriptTag({ path: axePath });
-    return audited.evaluate(async () => (await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
-    })).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-  };
-  const first = await violations();
-  await audited.setInputFiles('#pictures', example);
-  await audited.waitForSelector('.result a[download]', { timeout: 60000 });
-  const after = await violations();
-  for (const found of [...first, ...after]) fail(`axe-core: ${found}`);
-  console.log(`axe-core: ${first.length} violation(s) before a conversion, ${after.length} after`);
-  await audit.close();
+  for (const colorScheme of ['light', 'dark']) {
+    const audit = await browser.newContext({ bypassCSP: true, colorScheme });
+    const audited = await audit.newPage();
+    await audited.goto(`${origin}/index.html`);
+    const violations = async () => {
+      await audited.addScriptTag({ path: axePath });
+      return audited.evaluate(async () => (await window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+      })).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+    };
+    const first = await violations();
+    await audited.setInputFiles('#pictures', example);
+    await audited.waitForSelector('.result a[download]', { timeout: 60000 });
+    const after = await violations();
+    for (const found of [...first, ...after]) fail(`axe-core, ${colorScheme}: ${found}`);
+    console.log(`axe-core, ${colorScheme}: ${first.length} violation(s) before a conversion, ${after.length} after`);
+    await audit.close();
+  }
 
   // A page served without its WebAssembly says so, soon, never "waiting".
   const lacking = mkdtempSync(join(tmpdir(), 'grayface-lacking-'));
