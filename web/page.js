@@ -237,9 +237,15 @@ function answer(event) {
     ready = true;
     return;
   }
+  if (message.broken === 'browser') {
+    refuseAll('This browser cannot run the converter (it lacks WebAssembly with SIMD). Open ' +
+      'the page in a current Firefox, Chrome, Edge or Safari.');
+    return;
+  }
   if (message.broken !== undefined) {
-    refuseAll('The converter could not start in this browser. Try a current Firefox, Chrome, ' +
-      'Edge or Safari.');
+    refuseAll('The converter could not start: its file grayface.wasm did not load from the ' +
+      'server. Check the connection and reload the page; if that does not help, the site is ' +
+      'missing the file, and its keeper can put it back.');
     return;
   }
   const job = pending.get(message.id);

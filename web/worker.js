@@ -7,13 +7,20 @@
 'use strict';
 importScripts('grayface.js', 'whole.js');
 
-// The converter's start, said to the page: ready, or why not.
-const module = createGrayface({
+// Whether this browser runs WebAssembly with SIMD, which the converter is
+// built with: a module of one function returning a v128 constant.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+  10, 22, 1, 20, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
+const simd = typeof WebAssembly === 'object' && WebAssembly.validate(kSimdProbe);
+
+// The converter's start, said to the page: ready, or why not (the browser,
+// or its file not loading).
+const module = simd ? createGrayface({
   // Emscripten's own words on a failed start are for developers.
   printErr: () => {},
-});
+}) : Promise.reject(new Error('no SIMD'));
 module.then(() => postMessage({ ready: true }),
-  (error) => postMessage({ broken: String(error && error.message ? error.message : error) }));
+  () => postMessage({ broken: simd ? 'load' : 'browser' }));
 
 // A portable anymap's magic number: what the library reads, or refuses in
 // its own words (a color PPM, say).

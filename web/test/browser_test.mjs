@@ -462,7 +462,9 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   try {
     await broken.waitForSelector('.result [role=alert]', { timeout: 20000 });
     const said = await broken.locator('.result [role=alert]').textContent();
-    if (!/could not start|did not start/.test(said)) fail(`without its WebAssembly the page says: ${said}`);
+    if (!/could not start/.test(said) || !said.includes('grayface.wasm') || /browser/.test(said)) {
+      fail(`without its WebAssembly the page says: ${said}`);
+    }
   } catch {
     fail('without its WebAssembly the page said nothing within 20 s');
   }
