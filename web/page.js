@@ -281,6 +281,12 @@ clearButton.addEventListener('click', () => {
   for (const box of [...results.children]) {
     if (![...pending.values()].some((job) => job.box === box)) box.remove();
   }
+  // The worker's memory stays at its largest picture's: a new worker,
+  // when none is converting, gives it back.
+  if (pending.size === 0 && worker && !broken) {
+    worker.terminate();
+    startWorker();
+  }
   showTools();
   say('Results cleared.');
   input.focus();

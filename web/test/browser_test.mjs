@@ -523,7 +523,12 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   // looked for from the page's worker, which the page's policy on requests
   // does not govern: each is found before clearing, and none after.
   const links = await page.locator('.result a[download]').evaluateAll((all) => all.map((a) => a.href));
-  const findable = (hrefs) => page.workers().at(-1).evaluate(async (addresses) => {
+  // The page's worker, the newest: clearing replaces it.
+  const newestWorker = async () => {
+    while (page.workers().length === 0) await page.waitForEvent('worker');
+    return page.workers().at(-1);
+  };
+  const findable = async (hrefs) => (await newestWorker()).evaluate(async (addresses) => {
     let found = 0;
     for (const address of addresses) {
       await fetch(address).then((response) => {
@@ -540,6 +545,10 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   results = 0;
   const outlive = await findable(links);
   if (outlive !== 0) fail(`${outlive} of ${links.length} files outlive clearing`);
+  // And the worker's memory, held at its largest picture's, goes with them.
+  await page.waitForFunction(() => !document.querySelector('#results progress'));
+  const cleared = await (await newestWorker()).evaluate(async () => (await module).HEAPU8.length);
+  if (cleared >= heaps[0]) fail(`after clearing, the module's memory is ${cleared / 2 ** 20} MiB`);
   const fresh = await choose(example);
   if (fresh.download !== 'astronaut-face.fs') fail(`after clearing the download is named ${fresh.download}`);
 
