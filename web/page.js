@@ -186,8 +186,9 @@ function finish(id, job, message) {
   if (message.refusal !== undefined) {
     const words = message.status === undefined ? message.refusal
       : plainWords(message.status, message.refusal, message.undecoded);
+    // The alert is announced itself; the live region gives only the batch.
     job.status.replaceWith(element('p', { role: 'alert', textContent: `${job.file.name}: ${words}` }));
-    say(`${job.file.name}: not converted. ${words}`);
+    batchDone(false, null);
     return;
   }
   const name = outputName(job.file.name);
@@ -200,8 +201,31 @@ function finish(id, job, message) {
   job.status.replaceWith(element('div', {}, [
     element('p', { textContent: `${job.file.name}: ${facts}` }), element('p', {}, [link])]));
   job.box.prepend(previewCanvas(message.preview));
-  say(`${job.file.name}: converted, ${name} is ready to download.`);
   showTools();
+  batchDone(true, name);
+}
+
+// The pictures chosen since the last were all finished: how many, and how
+// they went, said once when the last of them is done, not at each step.
+const batch = { chosen: 0, converted: 0 };
+
+function batchStarts(files) {
+  if (files.length === 0) return;
+  batch.chosen += files.length;
+  say(batch.chosen === 1 ? `${files[0].name}: converting` : `Converting ${batch.chosen} pictures.`);
+}
+
+function batchDone(converted, name) {
+  if (converted) ++batch.converted;
+  if (pending.size > 0 || batch.chosen === 0) return;
+  if (batch.chosen === 1) {
+    if (converted) say(`${name} is ready to download.`);
+  } else {
+    const refused = batch.chosen - batch.converted;
+    say(`${batch.converted} of ${batch.chosen} pictures converted` +
+      (refused ? `; ${refused} could not be, each says why.` : '.'));
+  }
+  Object.assign(batch, { chosen: 0, converted: 0 });
 }
 
 // Clearing is offered once there is a result, the zip once there are two.
@@ -227,7 +251,6 @@ function convert(file) {
     finish(id, job, { refusal: broken });
     return;
   }
-  say(`${file.name}: converting`);
   worker.postMessage({ id, file });
 }
 
@@ -267,6 +290,7 @@ function cancelJob(id) {
   job.cancel.remove();
   job.status.textContent = `${job.file.name}: cancelled`;
   say(`${job.file.name}: cancelled.`);
+  batchDone(false, null);
   worker.terminate();
   startWorker();
   for (const [waiting, other] of pending) worker.postMessage({ id: waiting, file: other.file });
@@ -322,6 +346,7 @@ if (typeof WebAssembly !== 'object') {
 }
 
 input.addEventListener('change', () => {
+  batchStarts([...input.files]);
   for (const file of input.files) convert(file);
   // The same file chosen again is a new choice.
   input.value = '';
@@ -338,5 +363,6 @@ document.addEventListener('dragleave', (event) => {
 document.addEventListener('drop', (event) => {
   event.preventDefault();
   drop.classList.remove('over');
+  batchStarts([...event.dataTransfer.files]);
   for (const file of event.dataTransfer.files) convert(file);
 });

@@ -261,6 +261,8 @@ try {
   if (!announced.includes('astronaut-face.fs')) fail(`the live region says: ${announced}`);
 
   const truncated = await choose(join(data, 'truncated.pgm'));
+  // Said once, by the alert; the live region does not repeat it.
+  if ((await page.locator('#announce').textContent()).includes('incomplete')) fail('the refusal is announced twice');
   if (truncated.refusal !== 'truncated.pgm: The picture is incomplete: the file ends before the ' +
       'picture does. Download or copy it again, then choose the new file.') {
     fail(`the truncated file's alert: ${truncated.refusal}`);
@@ -306,6 +308,8 @@ try {
   const pair = await page.locator('.result').evaluateAll((boxes) => boxes.slice(-2).map((box) =>
     `${box.querySelector('p').textContent.split(':')[0]} ${box.querySelector('a[download]')?.download}`));
   if (pair.join(', ') !== 'pair.png pair.fs, pair.pgm pair-1.fs') fail(`chosen together: ${pair.join(', ')}`);
+  const told = await page.locator('#announce').textContent();
+  if (told !== '2 of 2 pictures converted.') fail(`chosen together, the live region says: ${told}`);
 
   // Every result at once, as a zip any unzip takes: each file under its
   // download's name, the first the command's bytes.
