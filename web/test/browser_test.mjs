@@ -200,7 +200,8 @@ function facesaverSamples(text) {
   return { width, height, bits, samples };
 }
 
-const { origin, server } = await serve(pageDir);
+const served = await serve(pageDir);
+const { origin } = served;
 
 const browser = await playwright.chromium.launch({
   executablePath: chromiumPath,
@@ -473,7 +474,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     fail('without its WebAssembly the page said nothing within 20 s');
   }
   await broken.close();
-  lackingServed.server.kill();
+  await lackingServed.stop();
   rmSync(lacking, { recursive: true, force: true });
 
   // 16 megapixels: the page answers while its worker converts.
@@ -563,25 +564,39 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   const missing = installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito');
   if (missing.length) fail(`not installable: ${missing.join(', ')}`);
 
-  // Offline: with its server gone, the page visited once reloads and converts.
+  // Kept by its service worker: with its server failing, half-updated or
+  // gone, the page visited once reloads and converts, one version whole.
   const kept = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
     new Promise((late) => setTimeout(() => late(false), 20000))]));
   if (!kept) fail('no service worker keeps the page after 20 s');
-  server.kill();
-  await new Promise((done) => server.once('exit', done));
-  try {
-    await page.reload();
-    results = 0;
-    const offline = await choose(example);
-    if (!offline.text || !offline.text.equals(readFileSync(join(data, 'astronaut-face.fs')))) {
-      fail(`offline, the page did not convert: ${offline.refusal}`);
+  const index = readFileSync(join(pageDir, 'index.html'), 'latin1');
+  const troubles = [
+    ['the server answering 503', [['*', { status: 503 }]]],
+    ['a new page published with its scripts missing',
+      [['/index.html', { body: index.replace('<h1>grayface</h1>', '<h1>grayface, new</h1>') }],
+        ['/page.js', { status: 404 }], ['/worker.js', { status: 404 }]]],
+    ['the server gone', null],
+  ];
+  for (const [trouble, answers] of troubles) {
+    served.trouble.clear();
+    if (answers) for (const [path, answer] of answers) served.trouble.set(path, answer);
+    else await served.stop();
+    try {
+      await page.reload();
+      results = 0;
+      const heading = await page.textContent('h1');
+      if (heading !== 'grayface') fail(`with ${trouble}, the page is another version: ${heading}`);
+      const offline = await choose(example);
+      if (!offline.text || !offline.text.equals(readFileSync(join(data, 'astronaut-face.fs')))) {
+        fail(`with ${trouble}, the page did not convert: ${offline.refusal}`);
+      }
+    } catch (error) {
+      fail(`with ${trouble}, the page did not reload and convert: ${error.message.split('\n')[0]}`);
     }
-  } catch (error) {
-    fail(`offline, the page did not reload and convert: ${error.message.split('\n')[0]}`);
   }
 } finally {
   await browser.close();
-  server.kill();
+  await served.stop();
 }
 
 console.log(`requests to other origins: ${elsewhere.length}`);

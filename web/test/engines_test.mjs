@@ -186,7 +186,7 @@ async function settled({ n, first }) {
   }));
 }
 
-const { origin, server } = await serve(pageDir);
+const { origin, stop } = await serve(pageDir);
 const page = await engines[engine](`${origin}/index.html`);
 let listed = 0;
 // Chooses files together and gives their results.
@@ -226,7 +226,7 @@ try {
   if (names !== 'pair.png pair.fs, pair.pgm pair-1.fs') fail(`chosen together: ${names}`);
 } finally {
   await page.close();
-  server.kill();
+  await stop();
 }
 rmSync(work, { recursive: true, force: true });
 console.log(`${engine}: ${failures === 0 ? 'every case passed' : `${failures} failure(s)`}`);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the page's browser tests share: a skip that names what is missing,
 // and a plain static server of a folder on 127.0.0.1.
-import { spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { dirname } from 'node:path';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { dirname, extname, join, normalize } from 'node:path';
 
 // Ends the test as skipped (ctest's status 77), leaving the reason where
 // the test's report of skips finds it.
@@ -17,15 +17,45 @@ export function skip(reason) {
   process.exit(77);
 }
 
-// Serves folder; resolves to { origin, server } once it listens.
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+
+// Serves folder's files on 127.0.0.1, as a plain static host does; resolves
+// to { origin, trouble, stop } once it listens. trouble maps a path to what
+// is served for it instead ({ status } or { body }), or '*' to a status for
+// every path, as a host that fails or is half-updated answers; stop() ends
+// the server and its connections.
 export function serve(folder) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-    { cwd: folder, stdio: ['ignore', 'pipe', 'ignore'] });
+  const trouble = new Map();
+  const server = createServer((request, response) => {
+    let path = new URL(request.url, 'http://host').pathname;
+    if (path.endsWith('/')) path += 'index.html';
+    const instead = trouble.get('*') || trouble.get(path);
+    if (instead && instead.status) {
+      response.writeHead(instead.status, { 'content-type': 'text/plain' }).end(`${instead.status}\n`);
+      return;
+    }
+    let body = instead && instead.body;
+    if (!body) {
+      const file = join(folder, normalize(decodeURIComponent(path)));
+      if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile()) {
+        response.writeHead(404, { 'content-type': 'text/plain' }).end('404\n');
+        return;
+      }
+      body = readFileSync(file);
+    }
+    response.writeHead(200, { 'content-type': kTypes[extname(path)] || 'application/octet-stream',
+      'cache-control': 'no-cache' }).end(body);
+  });
   return new Promise((ready, failed) => {
-    server.stdout.on('data', (chunk) => {
-      const match = /port (\d+)/.exec(chunk.toString());
-      if (match) ready({ origin: `http://127.0.0.1:${match[1]}`, server });
-    });
-    server.on('exit', () => failed(new Error(`the static server of ${folder} ended`)));
+    server.once('error', failed);
+    server.listen(0, '127.0.0.1', () => ready({
+      origin: `http://127.0.0.1:${server.address().port}`,
+      trouble,
+      stop: () => new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
+    }));
   });
 }
