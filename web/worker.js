@@ -245,44 +245,47 @@ async function graymapOfPicture(blob) {
     bitmap.close();
     throw new TooLarge({ width, height });
   }
+  // Drawn over white by the canvas itself: read back, a canvas's pixels
+  // are its premultiplied ones divided by their alpha, which loses the
+  // colour of a faint pixel; composited first, each channel is rounded once.
   const canvas = new OffscreenCanvas(width, height);
   const context = canvas.getContext('2d', { colorSpace: 'srgb', willReadFrequently: true });
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, width, height);
   context.drawImage(bitmap, 0, 0);
   bitmap.close();
   const rgba = context.getImageData(0, 0, width, height).data;
-  return eightBit(width, height, (i) => {
-    const alpha = rgba[4 * i + 3] / 255;
-    const over = (c) => overWhite(c, alpha);
-    return luma(over(rgba[4 * i]), over(rgba[4 * i + 1]), over(rgba[4 * i + 2]));
-  });
+  return eightBit(width, height, (i) => luma(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]));
 }
 
-// A 16-bit PNG, read here: the browser gives a page 8 bits a channel, and
-// rounding each channel before the gray is worked out moves a sample up to
-// two levels from ImageMagick's route, which works on all 16. Colour types
-// 0 (gray), 2 (RGB), 4 (gray and alpha) and 6 (RGBA), not interlaced, with
-// tRNS's one transparent colour; null for any other PNG, or one with an
-// orientation (eXIf), which the browser reads instead.
+// A PNG of 8 or 16 bits a sample, read here: the browser gives a page 8
+// bits a channel, and rounding each channel before the gray is worked out
+// moves a sample up to two levels from ImageMagick's route, which works on
+// all 16; and a canvas keeps a faint pixel's colour premultiplied by its
+// alpha, which loses it (two levels in Firefox). Colour types 0 (gray), 2
+// (RGB), 4 (gray and alpha) and 6 (RGBA), not interlaced, with tRNS's one
+// transparent colour; null for any other PNG (a palette, interlaced), or
+// one with an orientation (eXIf), which the browser reads instead.
 //
 //   signature   137 80 78 71 13 10 26 10
 //   chunk       length (4, big-endian), type (4), data, CRC (4)
 //   IHDR        width, height (4 each), bit depth, colour type,
 //               compression, filter method, interlace (1 each)
 //   IDAT        the zlib stream of the rows, each a filter byte (0 none,
-//               1 sub, 2 up, 3 average, 4 Paeth) and its samples, 16-bit
-//               big-endian
-const kMostDeepPngBytes = 256 * 1024 * 1024;  // past this, the browser's 4 bytes a pixel
+//               1 sub, 2 up, 3 average, 4 Paeth) and its samples, 8 or
+//               16-bit, big-endian
+const kMostPngBytes = 256 * 1024 * 1024;  // past this, the browser's 4 bytes a pixel
 
-async function graymapOfDeepPng(b) {
+async function graymapOfPng(b) {
   if (b.length < 33 || b[0] !== 0x89 || String.fromCharCode(...b.subarray(1, 4)) !== 'PNG') return null;
   const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
   const width = view.getUint32(16);
   const height = view.getUint32(20);
   const [depth, type, , , interlace] = b.subarray(24, 29);
   const channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[type];
-  if (depth !== 16 || !channels || interlace !== 0) return null;
-  const bpp = 2 * channels;
-  if (width * height * bpp > kMostDeepPngBytes) return null;
+  if ((depth !== 8 && depth !== 16) || !channels || interlace !== 0) return null;
+  const bpp = (depth / 8) * channels;
+  if (width * height * bpp > kMostPngBytes) return null;
   const idat = [];
   let transparent = null;
   for (let at = 8; at + 12 <= b.length;) {
@@ -322,16 +325,17 @@ async function graymapOfDeepPng(b) {
       out[i] = (line[i] + predicted) & 0xff;
     }
   }
-  const value = (i) => (samples[2 * i] << 8) | samples[2 * i + 1];
+  const value = depth === 16 ? (i) => (samples[2 * i] << 8) | samples[2 * i + 1] : (i) => samples[i];
+  const full = 2 ** depth - 1;
   const key = transparent && transparent.length >= 2 * channels
     ? Array.from({ length: channels }, (_, c) => (transparent[2 * c] << 8) | transparent[2 * c + 1]) : null;
-  const scale = 255 / 65535;
+  const scale = 255 / full;
   return eightBit(width, height, (i) => {
     const o = i * channels;
     const color = channels >= 3;
     const gray = color ? luma(value(o) * scale, value(o + 1) * scale, value(o + 2) * scale)
       : value(o) * scale;
-    let alpha = channels === 2 || channels === 4 ? value(o + channels - 1) / 65535 : 1;
+    let alpha = channels === 2 || channels === 4 ? value(o + channels - 1) / full : 1;
     if (key && key.every((k, c) => value(o + c) === k)) alpha = 0;
     return overWhite(gray, alpha);
   });
@@ -457,12 +461,12 @@ async function convertFile({ id, file }) {
     } else {
       say({ progress: 'decoding' });
       try {
-        const deep = await graymapOfDeepPng(bytes).catch((error) => {
+        const png = await graymapOfPng(bytes).catch((error) => {
           if (error instanceof Damaged) throw error;
           return null;
         });
-        if (deep) {
-          bytes = deep;
+        if (png) {
+          bytes = png;
           note = 'made gray';
         } else {
           bytes = await graymapOfPicture(file);

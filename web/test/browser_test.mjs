@@ -23,7 +23,7 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync, appendFil
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { serve, skip } from './support.mjs';
+import { facesaverSamples, levelsOff, serve, skip } from './support.mjs';
 
 const [pageDir, data] = process.argv.slice(2).map((p) => resolve(p));
 const chromiumPath = '/usr/bin/chromium';
@@ -159,45 +159,16 @@ open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.
 `, join(work, 'bomb.png')]);
 writeFileSync(join(work, 'no-width.pgm'), 'P5 0 268435455 255\n');
 
-// The command's route for a picture: ImageMagick's gray, as the hint gives it.
-function magickGray(file) {
-  const pgm = execFileSync('convert', [file, '-delete', '1--1', '-auto-orient', '-background',
-    'white', '-alpha', 'remove', '-alpha', 'off', '-colorspace', 'Gray', '-depth', '8', 'pgm:-']);
-  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.toString('latin1', 0, 40));
-  return { width: +header[1], height: +header[2], samples: pgm.subarray(header[0].length) };
-}
-
 // The page's 8-bit text of a file against ImageMagick's route for it: the
 // largest difference, reported, and held to one level.
 function withinOneLevel(file, text) {
-  const fromPage = facesaverSamples(text);
-  if (fromPage.bits !== 8) {
-    fail(`${file}: ${fromPage.bits} bits a sample, not 8`);
+  const most = levelsOff(file, text);
+  if (most === null) {
+    fail(`${file}: not 8 bits a sample`);
     return;
-  }
-  const fromMagick = magickGray(file);
-  let most = 0;
-  for (let i = 0; i < fromMagick.samples.length; ++i) {
-    most = Math.max(most, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
   }
   console.log(`${file}: largest difference from ImageMagick's route: ${most} level(s)`);
   if (most > 1) fail(`${file} differs by ${most} levels from the command's route`);
-}
-
-// The 8-bit samples of FaceSaver text, top row first.
-function facesaverSamples(text) {
-  const lines = text.toString('latin1').split('\n');
-  const [width, height, bits] = /^PicData: (\d+) (\d+) (\d+)$/.exec(lines[9]).slice(1).map(Number);
-  const hex = lines.slice(12).join('');
-  if (bits !== 8) return { width, height, bits };
-  const samples = Buffer.alloc(width * height);
-  for (let stored = 0; stored < height; ++stored) {
-    for (let x = 0; x < width; ++x) {
-      const at = 2 * (stored * width + x);
-      samples[(height - 1 - stored) * width + x] = parseInt(hex.slice(at, at + 2), 16);
-    }
-  }
-  return { width, height, bits, samples };
 }
 
 const served = await serve(pageDir);
@@ -337,9 +308,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   for (const file of ['gradient.png', 'deep-rgba.png']) {
     const png = await choose(join(work, file));
     withinOneLevel(join(work, file), png.text);
-    // The 16-bit one is read by the page itself, not the browser.
-    const said = file === 'gradient.png' ? '(made gray by the browser)' : '(made gray)';
-    if (!png.facts.includes(said)) fail(`${file}: the page says ${png.facts}`);
+    // Both are read by the page itself, not the browser.
+    if (!png.facts.includes('(made gray)')) fail(`${file}: the page says ${png.facts}`);
   }
 
   const jpeg = facesaverSamples((await choose(join(work, 'phone.jpg'))).text);

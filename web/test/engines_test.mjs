@@ -14,7 +14,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { engines, inDisplay } from './engines.mjs';
-import { serve, skip } from './support.mjs';
+import { levelsOff, serve, skip } from './support.mjs';
 
 const [engine, pageDir, data] = [process.argv[2], ...process.argv.slice(3).map((p) => resolve(p))];
 if (!engines[engine]) {
@@ -47,6 +47,26 @@ for (const [kind, part] of [['jpg', 0.3], ['png', 0.6], ['gif', 0.3], ['webp', 0
 convert('-size', '40x30', 'gradient:', '(', '-size', '30x40', 'gradient:', '-rotate', '90', ')',
   '-alpha', 'off', '-compose', 'copy_opacity', '-composite', '-colorspace', 'Gray', '-depth', '8',
   join(work, 'gray-alpha.pam'));
+// Each kind the page lists, as ImageMagick writes it, and how many levels
+// from the command's route the page's gray may be in each engine: a canvas
+// keeps premultiplied colour (a lossless WebP fading out, in Firefox), and
+// the browsers' AV1 decoders are not ImageMagick's.
+const plasma64 = ['-seed', '7', '-size', '64x48', 'plasma:fractal'];
+const fading = [...plasma64, '(', '-size', '64x48', 'gradient:', ')', '-alpha', 'off', '-compose',
+  'copy_opacity', '-composite'];
+const kinds = [
+  ['fading.png', [...fading, '-depth', '8', 'PNG32:'], {}],
+  ['fading.webp', [...fading, '-define', 'webp:lossless=true', ''], { firefox: 2 }],
+  ['interlaced-16.png', [...plasma64, '-depth', '16', '-interlace', 'PNG', 'PNG48:'], {}],
+  ['photo.jpg', [...plasma64, '-quality', '92', ''], {}],
+  ['picture.bmp', [...plasma64, ''], {}],
+  ['palette.gif', [...plasma64, '-colors', '200', ''], {}],
+  ['picture.avif', [...plasma64, ''], { chromium: 3, firefox: 2, webkit: 3 }],
+];
+for (const [name, args] of kinds) {
+  const format = args.at(-1);
+  convert(...args.slice(0, -1), `${format}${join(work, name)}`);
+}
 mkdirSync(join(work, 'slow'));
 mkdirSync(join(work, 'quick'));
 convert('-seed', '5', '-size', '2000x2000', 'plasma:fractal', join(work, 'slow', 'pair.png'));
@@ -110,6 +130,14 @@ try {
   const [grayAlpha] = await choose(join(work, 'gray-alpha.pam'));
   if (!grayAlpha.text || !grayAlpha.said.includes('transparent areas made white')) {
     fail(`the gray PAM with transparency: ${grayAlpha.said}`);
+  }
+
+  for (const [name, , bounds] of kinds) {
+    const [made] = await choose(join(work, name));
+    const most = made.text ? levelsOff(join(work, name), made.text) : null;
+    const bound = bounds[engine] ?? 1;
+    console.log(`${engine}: ${name}: ${most} level(s) from the command's route, at most ${bound}`);
+    if (most === null || most > bound) fail(`${name}: ${most === null ? made.said : `${most} levels off`}`);
   }
 
   const pair = await choose(join(work, 'slow', 'pair.png'), join(work, 'quick', 'pair.pgm'));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the page's browser tests share: a skip that names what is missing,
-// and a plain static server of a folder on 127.0.0.1.
+// a plain static server of a folder on 127.0.0.1, and the comparison of
+// the page's text with the command's ImageMagick route.
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, normalize } from 'node:path';
@@ -58,4 +60,42 @@ export function serve(folder) {
       }),
     }));
   });
+}
+
+// The command's route for a picture: ImageMagick's gray, as the hint gives it.
+export function magickGray(file) {
+  const pgm = execFileSync('convert', [file, '-delete', '1--1', '-auto-orient', '-background',
+    'white', '-alpha', 'remove', '-alpha', 'off', '-colorspace', 'Gray', '-depth', '8', 'pgm:-']);
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.toString('latin1', 0, 40));
+  return { width: +header[1], height: +header[2], samples: pgm.subarray(header[0].length) };
+}
+
+// The 8-bit samples of FaceSaver text, top row first.
+export function facesaverSamples(text) {
+  const lines = text.toString('latin1').split('\n');
+  const [width, height, bits] = /^PicData: (\d+) (\d+) (\d+)$/.exec(lines[9]).slice(1).map(Number);
+  const hex = lines.slice(12).join('');
+  if (bits !== 8) return { width, height, bits };
+  const samples = Buffer.alloc(width * height);
+  for (let stored = 0; stored < height; ++stored) {
+    for (let x = 0; x < width; ++x) {
+      const at = 2 * (stored * width + x);
+      samples[(height - 1 - stored) * width + x] = parseInt(hex.slice(at, at + 2), 16);
+    }
+  }
+  return { width, height, bits, samples };
+}
+
+// The largest difference, in levels, between the page's 8-bit FaceSaver
+// text of a file and ImageMagick's route for it; null for a text of
+// another depth.
+export function levelsOff(file, text) {
+  const fromPage = facesaverSamples(text);
+  if (fromPage.bits !== 8) return null;
+  const fromMagick = magickGray(file);
+  let most = 0;
+  for (let i = 0; i < fromMagick.samples.length; ++i) {
+    most = Math.max(most, Math.abs(fromPage.samples[i] - fromMagick.samples[i]));
+  }
+  return most;
 }
