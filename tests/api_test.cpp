@@ -175,13 +175,18 @@ std::string raw_row(size_t cols) {
   return "P5 " + std::to_string(cols) + " 1 255\n" + std::string(cols, '\x01');
 }
 
+// An image's first sample, or '-' for a picture of none.
+std::string first_sample(const lumaro_image& image) {
+  return image.rows == nullptr ? "-" : std::to_string(image.rows[0][0]);
+}
+
 // The header's loop over a stream: the first sample of each image read,
 // and the status the loop ended with.
 std::string first_samples(FILE* stream, lumaro_result& result) {
   std::string samples;
   lumaro_image* image = nullptr;
   while (lumaro_read_file(stream, nullptr, &image, &result) == LUMARO_OK) {
-    samples += std::to_string(image->rows[0][0]);
+    samples += first_sample(*image);
     lumaro_image_free(image);
   }
   return samples;
@@ -245,6 +250,9 @@ TEST(PublicApi, SequencesEndWithEmptyInput) {
       {"P5 2 1 255\n\x01\x0aP2 1 1 9\n2\n# a comment after it\nP4 1 1\n\x80\t"
        "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\nPP1 1 1 0\n",
        "120801"},
+      // A picture of no samples whose header ends with CR: the LF after it
+      // is whitespace between images.
+      {"P4\r0 1\r\n\nP2 1 1 9 4\n", "-4"},
   };
   for (const auto& sequence : sequences) {
     SCOPED_TRACE(testing::PrintToString(sequence.bytes.substr(0, 24)));
@@ -265,7 +273,7 @@ TEST(PublicApi, SequencesEndWithEmptyInput) {
     size_t at = 0;
     while (lumaro_read_memory(sequence.bytes.data() + at, sequence.bytes.size() - at, nullptr,
                               &image, &result) == LUMARO_OK) {
-      samples += std::to_string(image->rows[0][0]);
+      samples += first_sample(*image);
       at += result.consumed;
       lumaro_image_free(image);
     }

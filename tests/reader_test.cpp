@@ -400,6 +400,10 @@ TEST(Reader, WarnsOfWhatFollowsTheImage) {
        "the header seems to end with CR LF, as a text-mode writer makes it: "
        "the picture is likely shifted by a byte"},
       {"P5 1 1 255\r\x05", ""},
+      // A picture of no samples has no raster for a CR LF to shift: the LF
+      // is what follows it, whether the header's read brought it or not.
+      {"P4\r0\r418691\r\n\n", ""},
+      {"P5 2 0 255\r\n##", kData},
   };
   for (const auto& [input, warning] : cases) {
     SCOPED_TRACE(testing::PrintToString(input.substr(0, 40)));

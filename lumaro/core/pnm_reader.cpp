@@ -65,9 +65,10 @@ ReadStatus read(ByteSource& in, Graymap& image, const Limits& limits) {
   image.rows = header.rows;
   image.maxval = header.maxval;
   image.samples.reset(header.cols, header.rows);
-  // A picture of no samples has no raster byte to wait for.
+  // A picture of no samples has no raster byte: what follows its header,
+  // whether read with it or not, is what follows the image.
   const bool has_samples = header.cols > 0 && header.rows > 0;
-  const int first_raster_byte = in.available() > 0 ? in.data()[0] : has_samples ? in.peek() : kEnd;
+  const int first_raster_byte = !has_samples ? kEnd : in.available() > 0 ? in.data()[0] : in.peek();
   if (read_raster(in, header, image.samples, status)) {
     status.note = what_follows(in, header, first_raster_byte);
   }
