@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The reader's public face, called as callers call it: each input is read
 // from memory, from a file that can seek and from a pipe, and all three
-// must give the same status, message, note and image; the header-only
-// query must agree with the read. An input that starts with 'L' carries
+// must give the same status, message, note and image, but that the pipe
+// reads as memory does the input past its leading whitespace; the
+// header-only query must agree with the read. An input that starts with 'L' carries
 // caller limits in its next 7 bytes (width and height 16 bits each,
 // samples 24 bits), and the image after them.
 #include <fcntl.h>
@@ -37,6 +38,11 @@ bool same(const Read& a, const Read& b) {
     if (std::memcmp(x.rows[r], y.rows[r], x.width * sizeof(uint32_t)) != 0) return false;
   }
   return true;
+}
+
+// The formats' whitespace.
+bool is_space(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 void read_stream(FILE* stream, const lumaro_limits* limits, Read& read) {
@@ -86,7 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_stream(pipe_stream, given, piped);
   std::fclose(pipe_stream);
 
-  if (!same(memory, file) || !same(memory, piped)) std::abort();
+  // A stream that cannot seek takes whitespace before its image, which may
+  // be what arrived after an image read before: the pipe reads as the
+  // input past its leading whitespace does from memory.
+  size_t blank = 0;
+  while (blank < size && is_space(data[blank])) ++blank;
+  Read unspaced;
+  if (blank > 0) {
+    LUMARO_INIT(unspaced.result);
+    unspaced.status =
+        lumaro_read_memory(data + blank, size - blank, given, &unspaced.image, &unspaced.result);
+  }
+  if (!same(memory, file) || !same(blank > 0 ? unspaced : memory, piped)) std::abort();
 
   // The header alone: the same size, or a refusal the read gave too.
   lumaro_info info;
@@ -106,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumaro_image_free(memory.image);
   lumaro_image_free(file.image);
   lumaro_image_free(piped.image);
+  lumaro_image_free(unspaced.image);
   return 0;
 }
