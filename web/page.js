@@ -65,16 +65,16 @@ const kReadable = /^an? (PNG|JPEG|GIF|WebP|BMP|AVIF) image/;
 const kDamaged = 'The picture is damaged or incomplete: the browser could not read it. Save it ' +
   'again from where it came from, then choose the new file.';
 
-// What is wrong, in words a person can act on; the library's own words
-// (and its status, lumaro.h's order) tell which.
+// What is wrong, in words a person can act on; the library's status, by
+// the name the module gives it, and its own words tell which.
 function plainWords(status, message, undecoded) {
   switch (status) {
-    case 4: // LUMARO_EEMPTY
+    case 'empty':
       return 'The file is empty: there is no picture in it. Choose the file again, or another one.';
-    case 5: // LUMARO_ETRUNCATED
+    case 'truncated':
       return 'The picture is incomplete: the file ends before the picture does. Download or copy ' +
         'it again, then choose the new file.';
-    case 7: // LUMARO_EOTHERKIND
+    case 'other-kind':
       if (undecoded && kReadable.test(message)) return kDamaged;
       if (/PDF/.test(message)) {
         return 'This is a PDF document, which this page cannot read. Save its page as a JPEG or ' +
@@ -82,23 +82,23 @@ function plainWords(status, message, undecoded) {
       }
       return `This is ${message.split(',')[0]}, which this browser cannot read. Save it as a ` +
         'JPEG or PNG picture first (on a phone, share or export it as JPEG), then choose that.';
-    case 8: // LUMARO_ECOMPRESSED
+    case 'compressed':
       return 'The file is compressed. Unpack it first (open it with your archive app), then ' +
         'choose the picture inside.';
-    case 6: // LUMARO_ENOTPNM
+    case 'not-pnm':
       return 'This file is not a picture this page can read. Choose a photo or a picture file ' +
         '(JPEG, PNG, GIF, WebP); a drawing (SVG) or a document must be saved as PNG first.';
-    case 9: // LUMARO_ECOLOR
+    case 'color':
       return 'This color picture is in a form this page cannot make gray. Save it as PNG or ' +
         'JPEG first, then choose that.';
-    case 10: // LUMARO_EHEADER
-    case 11: // LUMARO_ESAMPLE
+    case 'header':
+    case 'sample':
       return 'The graymap file is damaged, so it cannot be read. Save it again from the program ' +
         'that made it, or choose another file.';
-    case 2: // LUMARO_ENOMEM
+    case 'memory':
       return 'There is not enough memory here for this picture. Close other tabs, or make the ' +
         'picture smaller first.';
-    case 12: // LUMARO_ELIMIT
+    case 'limit':
       return 'The picture is too large to convert here. Make it smaller first, then choose it ' +
         'again.';
     default:

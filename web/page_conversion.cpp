@@ -92,7 +92,26 @@ EMSCRIPTEN_KEEPALIVE void grayface_release(void) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* grayface_message(void) { return last.message; }
-EMSCRIPTEN_KEEPALIVE int grayface_status(void) { return last.status; }
+// The last refusal's status by name, which the page chooses its words by:
+// the library's statuses reach the page only through this.
+EMSCRIPTEN_KEEPALIVE const char* grayface_status(void) {
+  switch (last.status) {
+    case LUMARO_OK: return "ok";
+    case LUMARO_EINVAL: return "invalid";
+    case LUMARO_ENOMEM: return "memory";
+    case LUMARO_EREAD: return "read";
+    case LUMARO_EEMPTY: return "empty";
+    case LUMARO_ETRUNCATED: return "truncated";
+    case LUMARO_ENOTPNM: return "not-pnm";
+    case LUMARO_EOTHERKIND: return "other-kind";
+    case LUMARO_ECOMPRESSED: return "compressed";
+    case LUMARO_ECOLOR: return "color";
+    case LUMARO_EHEADER: return "header";
+    case LUMARO_ESAMPLE: return "sample";
+    case LUMARO_ELIMIT: return "limit";
+  }
+  return "unknown";
+}
 EMSCRIPTEN_KEEPALIVE const uint8_t* grayface_text(void) {
   return reinterpret_cast<const uint8_t*>(last.text);
 }

@@ -418,7 +418,7 @@ function convert(grayface, graymap) {
   grayface._free(at);
   if (status !== 0) {
     return { refusal: grayface.UTF8ToString(grayface._grayface_message()),
-      status: grayface._grayface_status() };
+      status: grayface.UTF8ToString(grayface._grayface_status()) };
   }
   const start = grayface._grayface_text();
   const text = grayface.HEAPU8.subarray(start, start + grayface._grayface_text_size());
