@@ -37,7 +37,7 @@
 // glibc's putc_unlocked calls this when the stream's buffer is full. It never
 // calls back into the program, and saying so (leaf) lets the compiler keep
 // the encoder's state in registers across the call, rather than store and
-// reload it around every sample: a third of the instructions a sample.
+// reload it around every sample.
 // NOLINTNEXTLINE(readability-redundant-declaration): the point is the attribute
 extern "C" int __overflow(FILE*, int) __attribute__((leaf));
 #endif
@@ -146,7 +146,7 @@ GRAYFACE_INLINE_INTO_CALLERS void pack_sample(uint32_t value) {
   const int bits = bits_per_sample;
   // More bits would run into the marker. Checked in the sanitizers' builds,
   // which the tests and fuzzers run; elsewhere (a packager's build keeps
-  // assertions) a check a sample would cost a tenth of the loop.
+  // assertions) a check a sample would weigh on the hottest loop.
 #if defined(GRAYFACE_CHECK_SAMPLES)
   assert(value < (1u << bits));
 #endif

@@ -14,9 +14,9 @@
 #include "runtime_startup.h"
 
 namespace {
-// Standard output's buffer, sized by measurement: a pipe's own 64 KiB did
-// best into a pipe (0.82 of 256 KiB's time) and to a file, larger ones no
-// better. bench/design_floor.cpp uses the same.
+// Standard output's buffer: a pipe's own size, since a larger one gained
+// nothing into a pipe or a file (docs/performance.md has the runs).
+// bench/design_floor.cpp uses the same.
 constexpr size_t kStdoutBufferBytes = size_t{1} << 16;
 char stdout_buffer[kStdoutBufferBytes];
 }  // namespace

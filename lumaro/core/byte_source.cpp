@@ -80,7 +80,7 @@ size_t take_from_stdio(FILE* stream, uint8_t* into, size_t room) {
 }  // namespace
 
 // The buffer is left uninitialised: every byte is written by a read before
-// it is looked at, and clearing 128 KiB was most of a small picture's
+// it is looked at, and clearing it would be most of a small picture's
 // start-up.
 ByteSource::ByteSource(FILE* file)
     : file_(file),

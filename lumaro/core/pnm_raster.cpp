@@ -31,7 +31,7 @@ namespace {
 
 // Widens raw samples into the store's room; true when one is above maxval.
 // At a full-scale maxval (255 for one byte, 65535 for two) none can be, and
-// the samples are widened without the compare, in half the instructions.
+// the samples are widened without the compare.
 // The check keeps the largest sample and compares it once: a running
 // maximum is what vectorises best. GCC vectorises such loops at -O2 only
 // where its cheapest model allows, and a packager's plain -O2 build would
