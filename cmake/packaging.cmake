@@ -74,19 +74,29 @@ endif()
 # Debian's policy asks of documentation (gzip -9n).
 find_program(GZIP gzip)
 function(install_compressed source name destination)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" COMPONENT "")
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT Unspecified)
+  endif()
   if(GZIP)
-    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed/${arg_COMPONENT}/${name}.gz)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/compressed/${arg_COMPONENT})
     add_custom_command(OUTPUT ${compressed}
       COMMAND ${GZIP} -9 -n -c ${source} > ${compressed}
       DEPENDS ${source}
       COMMENT "Compressing ${name}")
-    add_custom_target(compress_${name} ALL DEPENDS ${compressed})
-    install(FILES ${compressed} DESTINATION ${destination} ${ARGN})
+    add_custom_target(compress_${arg_COMPONENT}_${name} ALL DEPENDS ${compressed})
+    install(FILES ${compressed} DESTINATION ${destination} COMPONENT ${arg_COMPONENT}
+      ${arg_UNPARSED_ARGUMENTS})
   else()
-    install(FILES ${source} DESTINATION ${destination} RENAME ${name} ${ARGN})
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name}
+      COMPONENT ${arg_COMPONENT} ${arg_UNPARSED_ARGUMENTS})
   endif()
 endfunction()
-install_compressed(${PROJECT_BINARY_DIR}/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1)
+# Each manual names the license where its own install puts it: the plain
+# one its own component, which the Debian package leaves for its own.
+install_compressed(${PROJECT_BINARY_DIR}/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT manual)
 install_compressed(${PROJECT_SOURCE_DIR}/README.md README.md ${CMAKE_INSTALL_DOCDIR})
 install_compressed(${PROJECT_SOURCE_DIR}/NEWS.md NEWS.md ${CMAKE_INSTALL_DOCDIR})
 # The license as it is, which most distributions install.
@@ -103,6 +113,10 @@ install_compressed(${PROJECT_BINARY_DIR}/debian-changelog changelog ${CMAKE_INST
   COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
+install_compressed(${PROJECT_BINARY_DIR}/debian/grayface.1 grayface.1 ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT debian EXCLUDE_FROM_ALL)
+# The Debian manual's path to the copyright file holds for this prefix.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")

@@ -122,7 +122,7 @@ linux=$name-linux-x86_64
   cmake --install "$work/static" --prefix "$work/static-root" --strip --component Unspecified; } \
   >"$work/static.log" 2>&1 || { cat "$work/static.log" >&2; exit 1; }
 mkdir -p "$work/$linux"
-cp "$work/static-root/bin/grayface" "$work/static/grayface.1" "$source/README.md" "$source/NEWS.md" \
+cp "$work/static-root/bin/grayface" "$work/static/archive/grayface.1" "$source/README.md" "$source/NEWS.md" \
   "$source/LICENSE" "$work/$linux/"
 # The GNU C Library is linked in: its license, its notices and how to
 # relink the program go with it.

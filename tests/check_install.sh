@@ -20,5 +20,5 @@ gzip -dc "$work/prefix/share/doc/grayface/NEWS.md.gz" | grep -q '^# What changed
 # The manual names where the license is, under the prefix the build was
 # configured with.
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-gzip -dc "$work/prefix/share/man/man1/grayface.1.gz" | grep -qF "$prefix/share/doc/grayface/" ||
-  { echo "the manual does not name $prefix/share/doc/grayface/" >&2; exit 1; }
+gzip -dc "$work/prefix/share/man/man1/grayface.1.gz" | grep -qxF ".IR $prefix/share/doc/grayface/LICENSE ." ||
+  { echo "the manual does not name $prefix/share/doc/grayface/LICENSE" >&2; exit 1; }

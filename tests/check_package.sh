@@ -48,6 +48,10 @@ changelog() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
   complain "the changelog is signed by $(changelog Maintainer), the package by $(field Maintainer)"
 [ "$("$work/root/usr/bin/grayface" --version | head -n 1)" = "grayface $version" ] ||
   complain "the packaged program does not report its version"
+# The manual names the license where the package puts it.
+gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" |
+  grep -qxF ".IR /usr/share/doc/grayface/copyright ." ||
+  complain "the packaged manual does not name /usr/share/doc/grayface/copyright"
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || complain "the packaged manual page: $warnings"
