@@ -520,8 +520,12 @@ TEST(PublicApi, VersionIsTheHeaders) {
   EXPECT_EQ(std::to_string(LUMARO_VERSION_MAJOR) + "." + std::to_string(LUMARO_VERSION_MINOR) +
                 "." + std::to_string(LUMARO_VERSION_PATCH),
             LUMARO_VERSION_STRING);
-  EXPECT_EQ(LUMARO_VERSION,
-            LUMARO_VERSION_MAJOR * 10000 + LUMARO_VERSION_MINOR * 100 + LUMARO_VERSION_PATCH);
+  // The running library's number, read as the header documents it (minor
+  // and patch two decimal places each), spells its text.
+  const int number = lumaro_version();
+  EXPECT_EQ(std::to_string(number / 10000) + "." + std::to_string(number / 100 % 100) + "." +
+                std::to_string(number % 100),
+            lumaro_version_string());
   EXPECT_STREQ(lumaro_status_text(LUMARO_ENOMEM), "out of memory");
 }
 
