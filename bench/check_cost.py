@@ -5,17 +5,22 @@ valgrind's callgrind, and fails loudly where one is above its ceiling.
 
 A megapixel's count less a one-pixel picture's, over the samples: start-up
 drops out, and what is left is the read, the packing and the writing. The
-ceilings are the clang++ release build's figures on x86-64, with half an
+ceilings are the clang++ 14 release build's figures on x86-64, with half an
 instruction to spare; the encoder's state going back to memory inside the
 loop costs 9 to 13 more, an undone fast path of the reader 1 to 3.
 
 With --packager, the ceilings are those of a packager's plain build:
-g++ at -O2 with Debian's flags (dpkg-buildflags), no link-time
+g++ 12 at -O2 with Debian's flags (dpkg-buildflags), no link-time
 optimisation, the library shared (the debian preset), with half an
 instruction to spare, and each within 1.15 times the release build's.
 
-usage: check_cost.py [--packager] PROGRAM  (exit 1 when a ceiling is passed)
-       check_cost.py --print PROGRAM       (figures only)
+The ceilings are one compiler's figures, for the major version named in
+COMPILERS: built by another (CMake's compiler id and version, given with
+--compiler), the check is skipped (status 77), naming both.
+
+usage: check_cost.py [--packager] --compiler ID VERSION PROGRAM
+                                       (exit 1 when a ceiling is passed)
+       check_cost.py --print PROGRAM   (figures only)
 """
 
 import os
@@ -25,7 +30,13 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from skipping import skip  # noqa: E402
+
 SIDE = 1024
+# The compiler (CMake's id, major version) each set of ceilings was counted
+# with: the release build's, then a packager's.
+COMPILERS = {"release": ("Clang", 14), "packager": ("GNU", 12)}
 # name, header of a SIDE x SIDE picture (or of 1 x 1), sample maker, ceiling
 # of the release build, ceiling of a packager's plain build
 CASES = [
@@ -50,6 +61,15 @@ def main():
     only_print = sys.argv[1:2] == ["--print"]
     packager = sys.argv[1:2] == ["--packager"]
     args = sys.argv[2:] if only_print or packager else sys.argv[1:]
+    if not only_print:
+        if len(args) != 4 or args[0] != "--compiler":
+            sys.exit(__doc__)
+        compiler_id, version = args[1], args[2]
+        wanted_id, wanted_major = COMPILERS["packager" if packager else "release"]
+        if compiler_id != wanted_id or version.split(".")[0] != str(wanted_major):
+            return skip(f"the ceilings are {wanted_id} {wanted_major}'s figures; "
+                        f"this program was built by {compiler_id} {version}")
+        args = args[3:]
     if len(args) != 1:
         sys.exit(__doc__)
     program = args[0]

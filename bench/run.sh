@@ -211,7 +211,8 @@ instructions() {  # instructions a run of PROGRAM FILE takes
 }
 echo
 echo "instructions a sample, clang++ (release preset), against the ceilings the release build's tests hold it to:"
-python3 "$root/bench/check_cost.py" "$grayface" || echo "  (see the FAIL above)"
+python3 "$root/bench/check_cost.py" --compiler Clang "$(clang++ -dumpversion)" "$grayface" ||
+  echo "  (see the FAIL or the reason above)"
 echo "instructions a sample, g++ (plain Release):"
 python3 "$root/bench/check_cost.py" --print "$packager_build/grayface"
 inlined=yes
