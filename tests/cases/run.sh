@@ -19,6 +19,22 @@ stem=$cases/$(basename "$case_file" .case)
 args=() wrap=() hint=() windows_hint=()
 status=0 stdin="" stdin_from="" stdin_closed=0 stdout="" stdout_to="" stdout_closed=0
 stderr_closed=0 memory_limit=""
+# A misspelt setting would leave its check out unseen: every line that sets
+# something sets one of these.
+known="requires args wrap hint windows_hint status stdin stdin_from stdin_closed stdout stdout_to"
+known+=" stdout_closed stderr_closed memory_limit"
+while IFS= read -r setting; do
+  [[ " $known " == *" $setting "* ]] || { echo "run.sh: $case_file sets '$setting', which no case has" >&2; exit 2; }
+done < <(sed -n 's/^\([A-Za-z_][A-Za-z_0-9]*\)=.*/\1/p' "$case_file")
+# And every file beside it is one that is read.
+for file in "$stem".*; do
+  kind=${file#"$stem."}
+  case "$kind" in
+    case | stderr | stderr-prefix | stdout-has | windows.stderr | windows.stderr-prefix) ;;
+    *) [ -f "$stem.${kind%%.*}.case" ] ||
+      { echo "run.sh: $file is none of the files a case has" >&2; exit 2; } ;;
+  esac
+done
 # shellcheck source=/dev/null
 . "$case_file" || { echo "run.sh: $case_file does not read" >&2; exit 2; }
 [ "$platform" = windows ] && [ ${#windows_hint[@]} -gt 0 ] && hint=("${windows_hint[@]}")
