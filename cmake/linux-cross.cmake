@@ -7,6 +7,8 @@
 set(CMAKE_SYSTEM_NAME Linux)
 
 find_program(CMAKE_CXX_COMPILER NAMES ${GRAYFACE_TARGET_TRIPLE}-g++ REQUIRED)
+# The tests' C programs, built for the target as the program is.
+find_program(CMAKE_C_COMPILER NAMES ${GRAYFACE_TARGET_TRIPLE}-gcc REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${GRAYFACE_TARGET_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -7,6 +7,7 @@ set(mingw_prefix x86_64-w64-mingw32)
 # Debian ships a POSIX-threads and a Win32-threads compiler; either will do for
 # a single-threaded program, the POSIX one being the more complete runtime.
 find_program(CMAKE_CXX_COMPILER NAMES ${mingw_prefix}-g++-posix ${mingw_prefix}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${mingw_prefix}-gcc-posix ${mingw_prefix}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${mingw_prefix}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
