@@ -18,8 +18,6 @@
 
 #include "files.h"
 
-extern char** environ;
-
 namespace batch {
 
 const char* const kTemporaryMark = ".grayface-batch-";
@@ -228,6 +226,7 @@ std::string ending(const std::string& program, int status) {
 bool start(const std::vector<std::string>& argv, int in, int out, int err, std::atomic<pid_t>& slot,
            std::string& why) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
@@ -77,8 +78,8 @@ struct Entry {
 std::string shown(std::string_view text) { return lumaro::quoted(text); }
 
 [[noreturn]] void usage_error(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nusage: %s %s\nTry '%s --help' for more.\n", kName, message.c_str(),
-               kName, kSynopsis, kName);
+  std::fprintf(stderr, "%s: %s\nusage: %s %s\nTry '%s --help' for more information.\n", kName,
+               message.c_str(), kName, kSynopsis, kName);
   std::exit(kUsage);
 }
 
@@ -111,6 +112,15 @@ void print_version() {
       "This is free software: you are free to change and redistribute it.\n"
       "There is NO WARRANTY, to the extent permitted by law.\n",
       kName, GRAYFACE_VERSION);
+}
+
+// Help and version text that could not be written is a failure.
+[[noreturn]] void exit_after_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: standard output: %s\n", kName, std::strerror(errno));
+    std::exit(kSomeNotConverted);
+  }
+  std::exit(0);
 }
 
 unsigned parse_jobs(const std::string& text) {
@@ -189,8 +199,8 @@ Options parse(int argc, char* argv[]) {
           if (value.empty()) usage_error("-o needs a folder");
           options.output = value;
           break;
-        case 'h': print_help(); std::exit(0);
-        case 'V': print_version(); std::exit(0);
+        case 'h': print_help(); exit_after_output();
+        case 'V': print_version(); exit_after_output();
         default: break;
       }
     }
@@ -370,7 +380,9 @@ class Walker {
     for (const std::string& name : names) {
       if (batch::stop_signal.load() != 0) return;
       Entry entry;
-      entry.path = display + "/" + name;
+      entry.path = display;
+      entry.path += "/";
+      entry.path += name;
       if (display.empty() && parts.empty()) entry.path = "/" + name;
       const batch::Kind kind = batch::kind_of(folder, name);
       const bool hidden = name[0] == '.';
@@ -518,7 +530,8 @@ class Messages {
   }
   int fd() const { return file_ != nullptr ? fileno(file_) : 2; }
   void clear() {
-    if (file_ != nullptr && ftruncate(fileno(file_), 0) != 0) std::rewind(file_);
+    // The children write where the last left the file's offset.
+    if (file_ != nullptr && ftruncate(fileno(file_), 0) == 0) lseek(fileno(file_), 0, SEEK_SET);
   }
   std::string text() const {
     std::string all;
@@ -541,8 +554,7 @@ std::string quoted_lines(const std::string& text) {
   size_t from = 0;
   while (from <= text.size() && !text.empty()) {
     const size_t end = std::min(text.find('\n', from), text.size());
-    if (!lines.empty()) lines += "\n";
-    lines += shown(text.substr(from, end - from));
+    lines += "\n  " + shown(text.substr(from, end - from));
     from = end + 1;
   }
   return lines;
@@ -569,7 +581,7 @@ std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
       why = batch::run(route.check, {}, -1, messages.fd(), slots);
       if (why.find("cannot be run") == std::string::npos && !why.empty()) {
         const std::string said = messages.text();
-        return why + (said.empty() ? "" : ":\n" + quoted_lines(said));
+        return why + (said.empty() ? "" : ":" + quoted_lines(said));
       }
       if (!why.empty()) return why;
     }
@@ -577,7 +589,7 @@ std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
     why = batch::run(route.graymap, {grayface}, output.fd(), messages.fd(), slots);
     if (!why.empty()) {
       const std::string said = messages.text();
-      return why + (said.empty() ? "" : ":\n" + quoted_lines(said));
+      return why + (said.empty() ? "" : ":" + quoted_lines(said));
     }
   }
   if (batch::stop_signal.load() != 0) return "interrupted";
@@ -591,9 +603,9 @@ void print_progress(const Progress& progress, size_t total,
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-  std::string left = "";
+  std::string left;
   if (rate > 0 && done < total) {
-    const auto remaining = static_cast<long>(static_cast<double>(total - done) / rate + 0.5);
+    const long remaining = std::lround(static_cast<double>(total - done) / rate);
     char text[64];
     std::snprintf(text, sizeof text, ", %ld:%02ld left", remaining / 60, remaining % 60);
     left = text;
@@ -610,9 +622,15 @@ void report(const Plan& plan, int interrupted) {
   size_t not_done = 0;
   size_t skipped = 0;
   size_t pictures_skipped = 0;
+  size_t replaced = 0;
   for (const Entry& entry : plan.entries) {
     if (entry.outcome == Outcome::converted) {
       ++converted;
+      if (entry.replaces) {
+        ++replaced;
+        std::fprintf(stderr, "%s: %s: converted, replacing %s (--force)\n", kName,
+                     shown(entry.path).c_str(), shown(output_shown(plan, entry)).c_str());
+      }
     } else if (entry.outcome == Outcome::failed || entry.action == Action::fail) {
       ++failed;
       const std::string& why = entry.action == Action::fail ? entry.why : entry.reason;
@@ -628,11 +646,12 @@ void report(const Plan& plan, int interrupted) {
     }
   }
   std::fprintf(stderr,
-               "%s: %zu converted, %zu failed, %zu skipped (%zu of them pictures whose output "
-               "was in the way)%s",
-               kName, converted, failed, skipped, pictures_skipped, not_done > 0 ? "" : "\n");
+               "%s: %zu converted (%zu replacing an output), %zu failed, %zu skipped (%zu of "
+               "them pictures whose output was in the way)%s",
+               kName, converted, replaced, failed, skipped, pictures_skipped,
+               not_done > 0 ? "" : "\n");
   if (not_done > 0)
-    std::fprintf(stderr, ", %zu not started: %s\n", not_done,
+    std::fprintf(stderr, ", %zu left undone: %s\n", not_done,
                  interrupted != 0 ? strsignal(interrupted) : "stopped");
 }
 
