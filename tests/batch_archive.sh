@@ -141,7 +141,7 @@ for jobs in 1 8; do
   [ $status -eq 1 ] || fail "-j $jobs: status $status, not 1 (some failed)"
   [ -s "$run/stdout" ] && fail "-j $jobs: wrote to standard output"
   # Every file the user had is as it was, the link outside too.
-  after=$(sums "$run" | tr '\0' '\n' | grep -avE '^\./(stdout|stderr) ')
+  after=$(sums "$run" | grep -zavE '^\./(stdout|stderr) ' | tr '\0' '\n')
   missing=$(comm -23 <(echo "$before" | sort) <(echo "$after" | sort))
   [ -z "$missing" ] || fail "-j $jobs: user files changed: $missing"
   # Every new file is the output of a picture that is converted.
@@ -180,6 +180,20 @@ done
 cmp -s <(cd "$work/run-1" && sums archive) <(cd "$work/run-8" && sums archive) ||
   fail "-j 1 and -j 8 wrote different outputs"
 
+# -o: the same outputs in a tree of their own; the archive as it was.
+out=$work/out
+cp -a "$work/made" "$out"
+(cd "$out" && "$batch" -o faces archive 2> stderr)
+[ "$(sums "$out" | grep -zavE '^\./(stderr|faces/)' | tr '\0' '\n')" = "$before" ] ||
+  fail "-o: the archive changed"
+while read -r outcome f; do
+  [ "$outcome" = converted ] || continue
+  name=$(real_name "$f")
+  cmp -s "$out/faces/${name%.*}.fs" "$work/run-1/archive/${name%.*}.fs" || fail "-o: $f's output differs"
+done < <(outcomes)
+cmp -s "$out/faces/2020/bob.fs" <(hint_output "$out/archive/2020/bob.jpg") ||
+  fail "-o: bob.jpg, whose output is not in the way there, is not converted"
+
 # --force replaces the user's file, and says so; never the link.
 force=$work/force
 cp -a "$work/made" "$force"
@@ -196,7 +210,7 @@ dry=$work/dry
 cp -a "$work/made" "$dry"
 (cd "$dry" && "$batch" -n archive > list 2> stderr)
 [ $? -eq 1 ] || fail "dry run: status not 1 (outputs in the way)"
-[ "$(sums "$dry" | tr '\0' '\n' | grep -avE '^\./(list|stderr) ')" = "$before" ] || fail "dry run: wrote a file"
+[ "$(sums "$dry" | grep -zavE '^\./(list|stderr) ' | tr '\0' '\n')" = "$before" ] || fail "dry run: wrote a file"
 [ "$(wc -l < "$dry/list")" -eq "$(outcomes | wc -l)" ] || fail "dry run: not one line a file"
 
 # Interrupted: 1.pgm converts, 2.pgm fails after half an output, 3.pgm
