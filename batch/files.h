@@ -5,21 +5,35 @@
 #ifndef GRAYFACE_BATCH_FILES_H
 #define GRAYFACE_BATCH_FILES_H
 
-#include <sys/types.h>
-
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace batch {
+
+#ifdef _WIN32
+using Child = void*;  // the process's handle
+#else
+using Child = pid_t;
+#endif
 
 // The system's reason for errno `error`.
 std::string reason(int error);
 
-// An open folder, closed with it.
+// An open folder, closed with it. On Windows, its path.
 class Folder {
  public:
   Folder() = default;
+#ifdef _WIN32
+  explicit Folder(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+  bool open() const { return !path_.empty(); }
+#else
   explicit Folder(int fd) : fd_(fd) {}
   Folder(Folder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   Folder& operator=(Folder&& other) noexcept;
@@ -28,9 +42,14 @@ class Folder {
   ~Folder();
   int fd() const { return fd_; }
   bool open() const { return fd_ >= 0; }
+#endif
 
  private:
+#ifdef _WIN32
+  std::string path_;
+#else
   int fd_ = -1;
+#endif
 };
 
 // `path` as given (a link there followed: the user named it).
@@ -47,6 +66,8 @@ Kind kind_of(const Folder& folder, const std::string& name);
 bool names_in(const Folder& folder, std::vector<std::string>& names, std::string& why);
 // Whether the entry is the folder `other`.
 bool same_folder(const Folder& folder, const std::string& name, const Folder& other);
+// A file of the folder, for reading, not through a link.
+FILE* open_file(const Folder& folder, const std::string& name, std::string& why);
 
 // An output being written: a new file beside its final name, removed unless
 // placed. Each records itself so an interrupted run can remove it.
@@ -56,8 +77,13 @@ class Temporary {
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
   ~Temporary();
-  int fd() const { return fd_; }
+  bool made() const { return made_; }
   const std::string& error() const { return why_; }
+#ifdef _WIN32
+  void* handle() const { return handle_; }
+#else
+  int fd() const { return fd_; }
+#endif
   // Whether anything was written.
   bool empty() const;
   // Renames it to its final name: never over an entry there, unless
@@ -70,8 +96,37 @@ class Temporary {
   const Folder& folder_;
   std::string final_;
   std::string name_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int fd_ = -1;
+#endif
+  bool made_ = false;
   std::string why_;
+};
+
+// The messages of one job's children, in a file of the worker's own.
+class Messages {
+ public:
+  Messages();
+  Messages(const Messages&) = delete;
+  Messages& operator=(const Messages&) = delete;
+  ~Messages();
+  void clear();
+  // What they wrote, without the last line end.
+  std::string text() const;
+#ifdef _WIN32
+  void* handle() const { return handle_; }
+#else
+  int fd() const;
+#endif
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  FILE* file_ = nullptr;
+#endif
 };
 
 // The temporary name's mark, for the walk to know a file left by a killed run.
@@ -83,19 +138,20 @@ class Children {
   explicit Children(size_t workers);
   // Ends every child that runs; safe in a signal handler.
   void end_all() noexcept;
-  std::atomic<pid_t>* slots(size_t worker) { return &slots_[worker * kPerWorker]; }
+  std::atomic<Child>* slots(size_t worker) { return &slots_[worker * kPerWorker]; }
   static constexpr size_t kPerWorker = 2;
 
  private:
-  std::vector<std::atomic<pid_t>> slots_;
+  std::vector<std::atomic<Child>> slots_;
 };
 
 // Runs `first`, or `first | second` when second is not empty, with
-// standard input /dev/null, the last one's output to `out` and every one's
-// messages to `messages`; the programs are found on PATH unless named by a
-// path. Returns "" when every one ended with status 0, else how one ended.
+// standard input the null device, the last one's output to `out` (none:
+// the null device) and every one's messages to `messages`; the programs
+// are found on PATH unless named by a path. Returns "" when every one ended
+// with status 0, else how one ended.
 std::string run(const std::vector<std::string>& first, const std::vector<std::string>& second,
-                int out, int messages, std::atomic<pid_t>* slots);
+                const Temporary* out, Messages& messages, std::atomic<Child>* slots);
 
 // The set signal (SIGINT or SIGTERM), 0 before one came.
 extern std::atomic<int> stop_signal;
@@ -104,8 +160,15 @@ void handle_stop_signals(Children& children);
 // Ends the process as the signal would have.
 [[noreturn]] void end_by_signal(int signal);
 
-// The folder this program's executable is in.
-std::string own_folder(const char* argv0);
+// grayface, as installed beside this program, and whether it can be run.
+std::string grayface_beside(const char* argv0);
+bool runnable(const std::string& program, std::string& why);
+// The processors there are to run on.
+unsigned processors();
+// Whether standard error is a terminal.
+bool error_is_terminal();
+// A stop signal's name.
+std::string signal_name(int signal);
 
 }  // namespace batch
 

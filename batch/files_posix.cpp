@@ -115,6 +115,16 @@ bool same_folder(const Folder& folder, const std::string& name, const Folder& ot
          entry.st_ino == target.st_ino;
 }
 
+FILE* open_file(const Folder& folder, const std::string& name, std::string& why) {
+  const int fd = openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (file == nullptr) {
+    why = reason(errno);
+    if (fd >= 0) close(fd);
+  }
+  return file;
+}
+
 namespace {
 std::atomic<unsigned long> temporaries_made{0};
 }  // namespace
@@ -134,7 +144,8 @@ Temporary::Temporary(const Folder& folder, const std::string& final_name)
     }
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) why_ = "cannot make a temporary file beside the output: " + reason(errno);
+  made_ = fd_ >= 0;
+  if (!made_) why_ = "cannot make a temporary file beside the output: " + reason(errno);
 }
 
 Temporary::~Temporary() { remove(); }
@@ -189,6 +200,30 @@ std::string Temporary::place(bool replace) {
   return why;
 }
 
+Messages::Messages() : file_(std::tmpfile()) {}
+
+Messages::~Messages() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+int Messages::fd() const { return file_ != nullptr ? fileno(file_) : 2; }
+
+void Messages::clear() {
+  // The children write where the last left the file's offset.
+  if (file_ != nullptr && ftruncate(fileno(file_), 0) == 0) lseek(fileno(file_), 0, SEEK_SET);
+}
+
+std::string Messages::text() const {
+  std::string all;
+  if (file_ == nullptr) return all;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t got; (got = pread(fileno(file_), buffer, sizeof buffer, at)) > 0; at += got)
+    all.append(buffer, static_cast<size_t>(got));
+  while (!all.empty() && all.back() == '\n') all.pop_back();
+  return all;
+}
+
 Children::Children(size_t workers) : slots_(workers * kPerWorker) {
   for (auto& slot : slots_) slot.store(0);
 }
@@ -223,7 +258,7 @@ std::string ending(const std::string& program, int status) {
 }
 
 // Starts `argv` with the given standard streams, recorded in `slot`.
-bool start(const std::vector<std::string>& argv, int in, int out, int err, std::atomic<pid_t>& slot,
+bool start(const std::vector<std::string>& argv, int in, int out, int err, std::atomic<Child>& slot,
            std::string& why) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -263,7 +298,7 @@ bool start(const std::vector<std::string>& argv, int in, int out, int err, std::
 
 // Waits for the child in `slot`; its slot is cleared before it is reaped,
 // so a signal never ends another process that took its number.
-int wait_for(std::atomic<pid_t>& slot) {
+int wait_for(std::atomic<Child>& slot) {
   const pid_t pid = slot.load();
   siginfo_t info;
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
@@ -278,13 +313,15 @@ int wait_for(std::atomic<pid_t>& slot) {
 }  // namespace
 
 std::string run(const std::vector<std::string>& first, const std::vector<std::string>& second,
-                int out, int messages, std::atomic<pid_t>* slots) {
+                const Temporary* output, Messages& messages, std::atomic<Child>* slots) {
+  int out = output != nullptr ? output->fd() : -1;
+  const int errors = messages.fd();
   const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (nothing < 0) return "/dev/null cannot be opened: " + reason(errno);
   if (out < 0) out = nothing;
   std::string why;
   if (second.empty()) {
-    if (start(first, nothing, out, messages, slots[0], why))
+    if (start(first, nothing, out, errors, slots[0], why))
       why = ending(first[0], wait_for(slots[0]));
     close(nothing);
     return why;
@@ -294,12 +331,12 @@ std::string run(const std::vector<std::string>& first, const std::vector<std::st
     close(nothing);
     return "no pipe: " + reason(errno);
   }
-  const bool first_runs = start(first, nothing, pipe_ends[1], messages, slots[0], why);
+  const bool first_runs = start(first, nothing, pipe_ends[1], errors, slots[0], why);
   close(pipe_ends[1]);
   close(nothing);
   std::string second_why;
   const bool second_runs =
-      first_runs && start(second, pipe_ends[0], out, messages, slots[1], second_why);
+      first_runs && start(second, pipe_ends[0], out, errors, slots[1], second_why);
   close(pipe_ends[0]);
   std::string first_ending;
   if (first_runs) first_ending = ending(first[0], wait_for(slots[0]));
@@ -328,7 +365,22 @@ void end_by_signal(int signal) {
   std::_Exit(128 + signal);
 }
 
-std::string own_folder(const char* argv0) {
+unsigned processors() {
+  const long count = sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+bool error_is_terminal() { return isatty(2) != 0; }
+
+std::string signal_name(int signal) { return strsignal(signal); }
+
+bool runnable(const std::string& program, std::string& why) {
+  if (access(program.c_str(), X_OK) == 0) return true;
+  why = reason(errno);
+  return false;
+}
+
+std::string grayface_beside(const char* argv0) {
   std::string path;
   char buffer[4096];
   const ssize_t size = readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -338,7 +390,7 @@ std::string own_folder(const char* argv0) {
     path = argv0;
   }
   const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  return (slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash)) + "/grayface";
 }
 
 }  // namespace batch

@@ -11,14 +11,11 @@
 //
 // The whole plan is made first: every file found is given an action or a
 // reason it is skipped, before any output is written.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -207,8 +204,7 @@ Options parse(int argc, char* argv[]) {
   }
   if (options.operands.empty()) usage_error("no file or folder given");
   if (options.jobs == 0) {
-    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    options.jobs = processors > 0 ? static_cast<unsigned>(std::min(processors, 1024L)) : 1;
+    options.jobs = std::min(batch::processors(), 1024U);
   }
   return options;
 }
@@ -411,7 +407,7 @@ class Walker {
         } else if (hidden && !options_.hidden) {
           entry.why = "a hidden file (--hidden takes it)";
         } else {
-          FILE* file = open_in(folder, name, why);
+          FILE* file = batch::open_file(folder, name, why);
           if (file == nullptr) {
             entry.action = Action::fail;
             entry.why = "cannot be opened: " + why;
@@ -431,23 +427,11 @@ class Walker {
     }
   }
 
-  static FILE* open_in(const batch::Folder& folder, const std::string& name, std::string& why);
-
   const Options& options_;
   Plan& plan_;
   batch::Folder output_;
   size_t output_root_ = 0;
 };
-
-FILE* Walker::open_in(const batch::Folder& folder, const std::string& name, std::string& why) {
-  const int fd = openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
-  if (file == nullptr) {
-    why = batch::reason(errno);
-    if (fd >= 0) close(fd);
-  }
-  return file;
-}
 
 std::string output_shown(const Plan& plan, const Entry& entry) {
   std::string path = plan.out_root_paths[entry.out_root];
@@ -519,35 +503,6 @@ struct Progress {
   std::condition_variable changed;
 };
 
-// The messages of one job's children, in a file of the worker's own.
-class Messages {
- public:
-  Messages() : file_(std::tmpfile()) {}
-  Messages(const Messages&) = delete;
-  Messages& operator=(const Messages&) = delete;
-  ~Messages() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  int fd() const { return file_ != nullptr ? fileno(file_) : 2; }
-  void clear() {
-    // The children write where the last left the file's offset.
-    if (file_ != nullptr && ftruncate(fileno(file_), 0) == 0) lseek(fileno(file_), 0, SEEK_SET);
-  }
-  std::string text() const {
-    std::string all;
-    if (file_ == nullptr) return all;
-    char buffer[4096];
-    off_t at = 0;
-    for (ssize_t got; (got = pread(fileno(file_), buffer, sizeof buffer, at)) > 0; at += got)
-      all.append(buffer, static_cast<size_t>(got));
-    while (!all.empty() && all.back() == '\n') all.pop_back();
-    return all;
-  }
-
- private:
-  FILE* file_;
-};
-
 // What ImageMagick said, each line quoted: it shows names as they are.
 std::string quoted_lines(const std::string& text) {
   std::string lines;
@@ -561,16 +516,16 @@ std::string quoted_lines(const std::string& text) {
 }
 
 std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
-                    std::atomic<pid_t>* slots, Messages& messages) {
+                    std::atomic<batch::Child>* slots, batch::Messages& messages) {
   std::string why;
   const batch::Folder folder =
       batch::open_under(plan.out_roots[entry.out_root], entry.out_parts, true, why);
   if (!folder.open()) return "the output's folder: " + why;
   batch::Temporary output(folder, entry.out_name);
-  if (output.fd() < 0) return output.error();
+  if (!output.made()) return output.error();
   messages.clear();
   if (entry.action == Action::grayface) {
-    why = batch::run({grayface, "--", entry.path}, {}, output.fd(), messages.fd(), slots);
+    why = batch::run({grayface, "--", entry.path}, {}, &output, messages, slots);
     if (!why.empty()) {
       const std::string said = messages.text();
       return said.empty() ? why : said;
@@ -578,7 +533,7 @@ std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
   } else {
     const PictureRoute route = picture_route(entry.path);
     if (!route.check.empty()) {
-      why = batch::run(route.check, {}, -1, messages.fd(), slots);
+      why = batch::run(route.check, {}, nullptr, messages, slots);
       if (why.find("cannot be run") == std::string::npos && !why.empty()) {
         const std::string said = messages.text();
         return why + (said.empty() ? "" : ":" + quoted_lines(said));
@@ -586,7 +541,7 @@ std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
       if (!why.empty()) return why;
     }
     messages.clear();
-    why = batch::run(route.graymap, {grayface}, output.fd(), messages.fd(), slots);
+    why = batch::run(route.graymap, {grayface}, &output, messages, slots);
     if (!why.empty()) {
       const std::string said = messages.text();
       return why + (said.empty() ? "" : ":" + quoted_lines(said));
@@ -610,9 +565,20 @@ void print_progress(const Progress& progress, size_t total,
     std::snprintf(text, sizeof text, ", %ld:%02ld left", remaining / 60, remaining % 60);
     left = text;
   }
-  std::fprintf(stderr, "\r%zu of %zu done, %zu failed, %.1f a second%s\033[K", done, total,
-               progress.failed.load(), rate, left.c_str());
-  if (last) std::fputs("\r\033[K", stderr);
+  // Spaces, not a terminal's erase sequence, cover a longer line before it:
+  // a Windows console shows them alike.
+  static size_t shown_width = 0;
+  char line[160];
+  const int width = std::snprintf(line, sizeof line, "%zu of %zu done, %zu failed, %.1f a second%s",
+                                  done, total, progress.failed.load(), rate, left.c_str());
+  const size_t now_width = width > 0 ? static_cast<size_t>(width) : 0;
+  const std::string blank(std::max(shown_width, now_width), ' ');
+  if (last) {
+    std::fprintf(stderr, "\r%s\r", blank.c_str());
+  } else {
+    std::fprintf(stderr, "\r%s%s", line, blank.substr(now_width).c_str());
+  }
+  shown_width = now_width;
   std::fflush(stderr);
 }
 
@@ -652,7 +618,7 @@ void report(const Plan& plan, int interrupted) {
                not_done > 0 ? "" : "\n");
   if (not_done > 0)
     std::fprintf(stderr, ", %zu left undone: %s\n", not_done,
-                 interrupted != 0 ? strsignal(interrupted) : "stopped");
+                 interrupted != 0 ? batch::signal_name(interrupted).c_str() : "stopped");
 }
 
 int dry_run(const Plan& plan) {
@@ -684,10 +650,11 @@ int dry_run(const Plan& plan) {
 int main(int argc, char* argv[]) {
   std::setlocale(LC_CTYPE, "");
   const Options options = parse(argc, argv);
-  const std::string grayface = batch::own_folder(argv[0]) + "/grayface";
-  if (!options.dry_run && access(grayface.c_str(), X_OK) != 0) {
+  const std::string grayface = batch::grayface_beside(argv[0]);
+  std::string not_runnable;
+  if (!options.dry_run && !batch::runnable(grayface, not_runnable)) {
     std::fprintf(stderr, "%s: grayface is not beside it, as %s: %s\n", kName,
-                 shown(grayface).c_str(), batch::reason(errno).c_str());
+                 shown(grayface).c_str(), not_runnable.c_str());
     return kSomeNotConverted;
   }
 
@@ -710,7 +677,7 @@ int main(int argc, char* argv[]) {
   std::vector<std::thread> threads;
   for (size_t w = 0; w < workers && !work.empty(); ++w) {
     threads.emplace_back([&, w] {
-      Messages messages;
+      batch::Messages messages;
       for (size_t next; batch::stop_signal.load() == 0 && (next = progress.next++) < work.size();) {
         Entry& entry = plan.entries[work[next]];
         const std::string why = convert(plan, entry, grayface, children.slots(w), messages);
@@ -719,12 +686,11 @@ int main(int argc, char* argv[]) {
         entry.reason = why;
         if (!why.empty()) ++progress.failed;
         ++progress.done;
-        progress.changed.notify_one();
       }
       progress.changed.notify_one();
     });
   }
-  if (isatty(2) && !work.empty()) {
+  if (batch::error_is_terminal() && !work.empty()) {
     std::unique_lock<std::mutex> lock(progress.mutex);
     while (progress.done.load() < work.size() && batch::stop_signal.load() == 0) {
       print_progress(progress, work.size(), began, false);

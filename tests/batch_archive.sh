@@ -170,6 +170,7 @@ for jobs in 1 8; do
   [ "$lines" -eq $not_converted ] || fail "-j $jobs: $lines report lines, not $not_converted"
   summary="grayface-batch: $(count converted) converted (0 replacing an output), $(count failed) failed, $(count skipped) skipped (4 of them pictures whose output was in the way)"
   grep -aqxF "$summary" "$run/stderr" || fail "-j $jobs: no summary '$summary' in: $(tail -1 "$run/stderr")"
+  grep -aq $'\r' "$run/stderr" && fail "-j $jobs: a progress line where standard error is no terminal"
   grep -aq $'\e' "$run/stderr" && fail "-j $jobs: a raw escape sequence in the report"
   grep -aq '^line' "$run/stderr" && fail "-j $jobs: a raw line end in the report"
   grep -qF "'archive/y.pgm': skipped: its output 'archive/y.fs' is a symbolic link" "$run/stderr" ||
@@ -212,6 +213,16 @@ cp -a "$work/made" "$dry"
 [ $? -eq 1 ] || fail "dry run: status not 1 (outputs in the way)"
 [ "$(sums "$dry" | grep -zavE '^\./(list|stderr) ' | tr '\0' '\n')" = "$before" ] || fail "dry run: wrote a file"
 [ "$(wc -l < "$dry/list")" -eq "$(outcomes | wc -l)" ] || fail "dry run: not one line a file"
+
+# On a terminal, one line of progress, rewritten in place, and gone at the end.
+if command -v script >/dev/null; then
+  tty=$work/tty
+  mkdir -p "$tty/faces"
+  for n in 1 2 3; do cp "$data/maxval5.pgm" "$tty/faces/$n.pgm"; done
+  (cd "$tty" && script -qec "$(printf '%q' "$batch") -j 1 faces" /dev/null > screen)
+  grep -aq $'\r[0-3] of 3 done, 0 failed, ' "$tty/screen" || fail "no progress line on a terminal"
+  grep -aqF "grayface-batch: 3 converted" "$tty/screen" || fail "no summary on a terminal"
+fi
 
 # Interrupted: 1.pgm converts, 2.pgm fails after half an output, 3.pgm
 # writes half and waits; SIGINT once it waits. 4.pgm is never started.
