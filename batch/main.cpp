@@ -41,6 +41,12 @@ namespace {
 constexpr const char* kName = "grayface-batch";
 constexpr const char* kSynopsis = "[-n] [-f] [-j N] [-o FOLDER] [--hidden] FILE|FOLDER...";
 constexpr std::string_view kOutputSuffix = ".fs";
+// What separates a path's folders.
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
 
 // Exit statuses, as the manual lists them.
 constexpr int kAllConverted = 0;
@@ -278,7 +284,8 @@ class Walker {
     batch::Folder folder = batch::open_folder(given, why);
     if (folder.open()) {
       std::string display = given;
-      while (display.size() > 1 && display.back() == '/') display.pop_back();
+      while (display.size() > 1 && std::strchr(kSeparators, display.back()) != nullptr)
+        display.pop_back();
       const size_t root = add_root(std::move(folder), given);
       if (!output_.open()) output_root_ = root;
       walk(plan_.out_roots[root], display == "/" ? "" : display, {}, root);
@@ -286,7 +293,7 @@ class Walker {
     }
     // A file: its folder, and the name within it (the link, if it is one,
     // followed: the user named it).
-    const size_t slash = given.rfind('/');
+    const size_t slash = given.find_last_of(kSeparators);
     const std::string parent =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : given.substr(0, slash));
     const std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
@@ -323,11 +330,11 @@ class Walker {
     std::string why;
     output_ = batch::open_folder(path, why);
     if (!output_.open()) {
-      const std::string parent_path = path.find('/') == std::string::npos
-                                          ? "."
-                                          : path.substr(0, std::max<size_t>(path.rfind('/'), 1));
+      const size_t slash = path.find_last_of(kSeparators);
+      const std::string parent_path =
+          slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
       batch::Folder parent = batch::open_folder(parent_path, why);
-      const std::string last = path.substr(path.rfind('/') + 1);
+      const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
       if (parent.open() && !options_.dry_run) {
         batch::open_under(parent, {last}, true, why);
         output_ = batch::open_folder(path, why);
