@@ -163,6 +163,8 @@ void handle_stop_signals(Children& children);
 // grayface, as installed beside this program, and whether it can be run.
 std::string grayface_beside(const char* argv0);
 bool runnable(const std::string& program, std::string& why);
+// Standard output and error as bytes: on Windows, no CR before each LF.
+void binary_streams();
 // The processors there are to run on.
 unsigned processors();
 // Whether standard error is a terminal.

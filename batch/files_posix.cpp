@@ -365,6 +365,8 @@ void end_by_signal(int signal) {
   std::_Exit(128 + signal);
 }
 
+void binary_streams() {}
+
 unsigned processors() {
   const long count = sysconf(_SC_NPROCESSORS_ONLN);
   return count > 0 ? static_cast<unsigned>(count) : 1;

@@ -444,6 +444,11 @@ bool runnable(const std::string& program, std::string& why) {
   return false;
 }
 
+void binary_streams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
 unsigned processors() {
   const unsigned count = std::thread::hardware_concurrency();
   return count > 0 ? count : 1;

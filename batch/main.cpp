@@ -656,6 +656,7 @@ int dry_run(const Plan& plan) {
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_CTYPE, "");
+  batch::binary_streams();
   const Options options = parse(argc, argv);
   const std::string grayface = batch::grayface_beside(argv[0]);
   std::string not_runnable;

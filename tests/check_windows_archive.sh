@@ -25,8 +25,8 @@ name=grayface-$version-win64
 [ -f "$work/$name.zip" ] || { echo "FAIL: no $name.zip; made: $(ls "$work")" >&2; exit 1; }
 
 files=$(cmake -E tar tf "$work/$name.zip" | grep -v '/$' | sort)
-expected_files=$(printf "$name/%s\n" LICENSE NOTICES.txt README.txt grayface.exe grayface.html \
-  $library | sort)
+expected_files=$(printf "$name/%s\n" LICENSE NOTICES.txt README.txt grayface-batch.exe grayface.exe \
+  grayface.html $library | sort)
 [ "$files" = "$expected_files" ] || complain "the archive holds:
 $files"
 
@@ -92,4 +92,9 @@ grep -qF -- "$photo" "$readme" || complain "README.txt does not show --help's co
 "$@" grayface.exe example.pgm </dev/null >example.fs 2>err.txt ||
   complain "the unpacked program failed on the example: $(cat err.txt)"
 cmp "$expected" example.fs >&2 || complain "the unpacked program's text differs from $expected"
+# The batch, unpacked, finds the grayface.exe beside it.
+mkdir faces && cp example.pgm faces/
+"$@" grayface-batch.exe faces </dev/null >/dev/null 2>err.txt ||
+  complain "the unpacked batch failed on the example: $(cat err.txt)"
+cmp "$expected" faces/example.fs >&2 || complain "the unpacked batch's text differs from $expected"
 exit "$failed"
