@@ -3,16 +3,16 @@
 """Runs a recipe from the README as it is written there, on a folder of good
 and bad files, and checks what it leaves behind.
 
-usage: readme_recipes.py RECIPE README DATA PROGRAM
+usage: readme_recipes.py RECIPE DOCUMENT DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-README: hint, find-xargs, parallel-hosts, parallel-send, photos, pillow or
-checksum;
-or quick-start, whose
+DOCUMENT: in the README hint, batch or checksum, or quick-start, whose
 conversion of the example must print the block that follows
-"<!-- output: quick-start -->". DATA is the tests'
-fixture folder; PROGRAM the built grayface, which the recipe finds on PATH.
-A recipe whose tools are missing (GNU parallel, ImageMagick, Pillow) is
+"<!-- output: quick-start -->"; in docs/many-machines.md find-xargs,
+parallel-hosts or parallel-send. DATA is the tests'
+fixture folder; PROGRAM the built grayface, which the recipe finds on PATH,
+with grayface-batch beside it.
+A recipe whose tools are missing (GNU parallel, ImageMagick, rsync) is
 skipped with status 77, saying why.
 
 For parallel-hosts, host1 and host2 are stand-ins: GNU parallel reaches
@@ -111,6 +111,10 @@ def check_outputs(work, good, bad, pairs, stderr):
 
 def find_xargs(script, work, env, data):
     good, bad, pairs = graymap_folder(work, data)
+    # The user's own FaceSaver file beside a graymap is left alone.
+    shutil.copy(os.path.join(data, "maxval5.pgm"), os.path.join(work, "faces", "own.pgm"))
+    with open(os.path.join(work, "faces", "own.fs"), "w") as own:
+        own.write("the user's\n")
     failures = []
     # Run again over the outputs of the run before, as a user would.
     for _ in range(3):
@@ -118,6 +122,10 @@ def find_xargs(script, work, env, data):
         failures += check_outputs(work, good, bad, pairs, done.stderr)
         if done.returncode != 123:
             failures.append(f"exit status {done.returncode}, expected 123 (some files failed)")
+        if "skipped, faces/own.fs exists: faces/own.pgm" not in done.stderr:
+            failures.append(f"own.pgm, whose output exists, is not named: {done.stderr}")
+    if open(os.path.join(work, "faces", "own.fs")).read() != "the user's\n":
+        failures.append("the user's own.fs was changed or removed")
     return failures
 
 
@@ -232,111 +240,53 @@ def check_face(path, size):
     return [] if lines[9] == expected else [f"{path}: {lines[9]!r}, expected {expected!r}"]
 
 
-def photos(script, work, env, data):
+def batch(script, work, env, data):
+    """grayface-batch on the graymaps and the photos together: what it
+    converts, what it names, and a second run that changes nothing."""
     if shutil.which("convert") is None:
         return "ImageMagick's convert is missing (package imagemagick)"
-    good, bad = make_photos(work)
+    program = os.path.join(os.path.dirname(os.path.realpath(
+        shutil.which("grayface", path=env["PATH"]))), "grayface-batch")
+    os.symlink(program, os.path.join(work, "bin", "grayface-batch"))
+    good, bad, pairs = graymap_folder(work, data)
+    photos_good, photos_bad = make_photos(work)
+    output = lambda name: os.path.join(work, os.path.splitext(name)[0] + ".fs")
+    failures = []
     done = run(script, work, env)
-    failures = []
-    for name, size in good.items():
-        failures += check_face(os.path.join(work, os.path.splitext(name)[0] + ".fs"), size)
-    if "skipped, photos/good.fs is another photo's: photos/good.png" not in done.stderr:
+    if done.returncode != 1:
+        failures.append(f"exit status {done.returncode}, expected 1 (some failed)")
+    paired = {name for pair in pairs for name in pair}
+    for name, expected in good.items():
+        if name not in paired and open(output(name), "rb").read() != open(expected, "rb").read():
+            failures.append(f"{output(name)} differs from {expected}")
+    for pair in pairs:
+        first, second = sorted(pair)  # byte order
+        if first in good and open(output(first), "rb").read() != open(good[first], "rb").read():
+            failures.append(f"{output(first)} is not {first}'s conversion")
+        if f"'{second}': skipped: its output " not in done.stderr:
+            failures.append(f"{second}, whose output {first}'s is, is not named: {done.stderr}")
+    for name, size in photos_good.items():
+        failures += check_face(output(name), size)
+    if "'photos/good.png': skipped: its output 'photos/good.fs' is that of" not in done.stderr:
         failures.append(f"good.png, whose output good.jpg's is, is not named: {done.stderr}")
-    for name in bad:
-        if os.path.exists(os.path.join(work, os.path.splitext(name)[0] + ".fs")):
-            failures.append(f"output left behind for {name}")
-        if f"not converted: {name}" not in done.stderr:
+    for name in bad + ["photos/truncated.jpg"]:
+        if name not in paired and os.path.exists(output(name)):
+            failures.append(f"output left behind for the failing {name}")
+        if f"'{name}': not converted: " not in done.stderr:
             failures.append(f"the failing {name} is not named: {done.stderr}")
-    if done.returncode == 0:
-        failures.append("the loop succeeded though photos failed")
-    leftovers = [f for f in os.listdir(os.path.join(work, "photos"))
-                 if f.endswith(".pgm") and f != "good.jpg.pgm"]
-    if leftovers:
-        failures.append(f"graymaps left behind: {leftovers}")
-    kept = os.path.join(work, "photos", "good.jpg.pgm")
-    if not os.path.exists(kept) or open(kept).read() != "P2 1 1 9 5\n":
-        failures.append("the user's good.jpg.pgm was removed or changed")
-    for skipped in ["photos/good.jpg.pgm", "photos/older"]:
-        if f"skipped, not a photo: {skipped}" not in done.stderr:
-            failures.append(f"{skipped} is not named as skipped: {done.stderr}")
-    # An empty folder says so.
-    shutil.rmtree(os.path.join(work, "photos"))
-    os.makedirs(os.path.join(work, "photos"))
-    empty = run(script, work, env)
-    if "no photos in photos/" not in empty.stderr:
-        failures.append(f"an empty folder is not reported: {empty.stderr!r}")
-    if "photos/*" in empty.stderr:
-        failures.append(f"an empty folder's pattern is named as a file: {empty.stderr!r}")
-    # A folder whose photos all convert: status 0.
-    subprocess.run("convert -size 4x4 xc:gray photos/one.png", shell=True, cwd=work, check=True)
-    fine = run(script, work, env)
-    if fine.returncode != 0:
-        failures.append(f"status {fine.returncode} where every photo converted: {fine.stderr}")
-    return failures
-
-
-def pillow(script, work, env, data):
-    if shutil.which("convert") is None:
-        return "ImageMagick's convert is missing (package imagemagick)"
-    # The recipe's python3 is the first on PATH; where that one lacks Pillow
-    # (a virtual environment, pyenv), Debian's own is put first.
-    for python in [shutil.which("python3", path=env["PATH"]), "/usr/bin/python3"]:
-        if python and subprocess.run([python, "-c", "import PIL"]).returncode == 0:
-            break
-    else:
-        return "Pillow is missing (package python3-pil)"
-    os.symlink(python, os.path.join(work, "bin", "python3"))
-    failures = []
-    # A color picture, and a 16-bit gray gradient, which must keep its steps
-    # rather than clip at white.
-    for making, size in [(["-size", "50x40", "gradient:yellow-purple"], (50, 40)),
-                         (["-size", "40x30", "gradient:", "-depth", "16"], (40, 30))]:
-        subprocess.run(["convert"] + making + ["photo.png"], cwd=work, check=True)
-        done = run(script, work, env)
-        if done.returncode != 0:
-            failures.append(f"exit status {done.returncode}: {done.stderr}")
-            continue
-        if open(os.path.join(work, "photo.pgm"), "rb").read(2) != b"P5":
-            failures.append("photo.pgm is not a raw graymap")
-        failures += check_face(os.path.join(work, "photo.fs"), size)
-        hex_lines = open(os.path.join(work, "photo.fs"), "rb").read().split(b"\n")[12:]
-        data = b"".join(hex_lines)
-        levels = {data[i:i + 2] for i in range(0, len(data), 2)}
-        if len(levels) < 20:
-            failures.append(f"{making}: only {len(levels)} gray levels survive")
-    # What the hint's route does too: a photo marked as turned comes out
-    # upright, transparent areas white, a float TIFF not black.
-    made = subprocess.run([python, "-c", """
-import sys
-from PIL import Image
-turned = Image.linear_gradient("L").resize((40, 30))
-exif = Image.Exif()
-exif[0x0112] = 6
-turned.save("turned.jpg", exif=exif.tobytes())
-clear = Image.new("RGBA", (10, 10), (255, 0, 0, 0))
-clear.save("clear.png")
-floats = Image.new("F", (40, 30))
-floats.putdata([x / 39 for y in range(30) for x in range(40)])
-floats.save("float.tif")
-"""], cwd=work, capture_output=True, text=True)
-    if made.returncode != 0:
-        return failures + [f"cannot make the pictures: {made.stderr}"]
-    for picture, check in [("turned.jpg", "PicData: 30 40 8"), ("clear.png", "white"),
-                           ("float.tif", "levels")]:
-        shutil.copy(os.path.join(work, picture), os.path.join(work, "photo.png"))
-        done = run(script, work, env)
-        if done.returncode != 0:
-            failures.append(f"{picture}: exit status {done.returncode}: {done.stderr}")
-            continue
-        text = open(os.path.join(work, "photo.fs"), "rb").read()
-        lines = text.split(b"\n")
-        data = b"".join(lines[12:])
-        if check.startswith("PicData") and lines[9] != check.encode():
-            failures.append(f"{picture}: {lines[9]!r}, expected {check}")
-        elif check == "white" and data.strip(b"f"):
-            failures.append(f"{picture}: transparent areas are not white")
-        elif check == "levels" and len({data[i:i + 2] for i in range(0, len(data), 2)}) < 20:
-            failures.append(f"{picture}: the float picture lost its levels")
+    if "'photos/broken.jpg': skipped: not a picture" not in done.stderr:
+        failures.append(f"broken.jpg is not named as no picture: {done.stderr}")
+    # Again, over the outputs of the run before, as a user would: nothing
+    # changes, and every picture is named as left alone.
+    before = {os.path.join(root, name): open(os.path.join(root, name), "rb").read()
+              for root, _, names in os.walk(work) for name in names}
+    again = run(script, work, env)
+    after = {os.path.join(root, name): open(os.path.join(root, name), "rb").read()
+             for root, _, names in os.walk(work) for name in names}
+    if after != before:
+        failures.append("a second run changed files")
+    if again.returncode != 1 or "exists: left alone" not in again.stderr:
+        failures.append(f"a second run: status {again.returncode}: {again.stderr}")
     return failures
 
 
@@ -429,7 +379,7 @@ def main():
         env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
                    HOME=home)
         check = {"hint": hint, "find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
-                 "photos": photos, "pillow": pillow, "quick-start": quick_start,
+                 "batch": batch, "quick-start": quick_start,
                  "checksum": checksum, "parallel-send": parallel_send}[name]
         failures = check(script, work, env, data)
     if isinstance(failures, str):
