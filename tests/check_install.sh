@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
 got=$(cd "$work/prefix" && find bin share -type f | sort)
 expected=$(printf '%s\n' bin/grayface bin/grayface-batch share/doc/grayface/LICENSE \
-  share/doc/grayface/NEWS.md.gz share/doc/grayface/README.md.gz share/man/man1/grayface-batch.1.gz \
+  share/doc/grayface/NEWS.md.gz share/doc/grayface/README.md.gz share/grayface/delegates.xml \
+  share/man/man1/grayface-batch.1.gz \
   share/man/man1/grayface.1.gz)
 [ "$got" = "$expected" ] || { printf 'installed:\n%s\n' "$got" >&2; exit 1; }
 gzip -dc "$work/prefix/share/doc/grayface/NEWS.md.gz" | grep -q '^# What changed in grayface$' ||

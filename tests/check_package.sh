@@ -24,7 +24,8 @@ deb=$(find "$work" -maxdepth 1 -name '*.deb')
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=$(printf '%s\n' ./usr/bin/grayface ./usr/bin/grayface-batch ./usr/share/doc/grayface/NEWS.md.gz \
   ./usr/share/doc/grayface/README.md.gz ./usr/share/doc/grayface/changelog.gz \
-  ./usr/share/doc/grayface/copyright ./usr/share/man/man1/grayface-batch.1.gz \
+  ./usr/share/doc/grayface/copyright ./usr/share/grayface/delegates.xml \
+  ./usr/share/man/man1/grayface-batch.1.gz \
   ./usr/share/man/man1/grayface.1.gz)
 [ "$files" = "$expected" ] || complain "package files are:
 $files"

@@ -6,7 +6,7 @@ and bad files, and checks what it leaves behind.
 usage: readme_recipes.py RECIPE DOCUMENT DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-DOCUMENT: in the README hint, batch or checksum, or quick-start, whose
+DOCUMENT: in the README hint, batch, delegates or checksum, or quick-start, whose
 conversion of the example must print the block that follows
 "<!-- output: quick-start -->"; in docs/many-machines.md find-xargs,
 parallel-hosts or parallel-send. DATA is the tests'
@@ -318,6 +318,59 @@ def hint(script, work, env, data):
     return failures
 
 
+def hint_route(picture, work, env):
+    """What the hint's own command, from grayface's refusal, writes for the
+    picture, run on a copy of it in a folder of its own."""
+    folder = tempfile.mkdtemp(dir=work)
+    copy = "p" + os.path.splitext(picture)[1]
+    shutil.copy(picture, os.path.join(folder, copy))
+    refused = subprocess.run(["grayface", copy], cwd=folder, env=env, capture_output=True,
+                             text=True)
+    hint = re.search(r"e\.g\. (.*)", refused.stderr)
+    if hint is None:
+        return None
+    subprocess.run(["sh", "-c", hint.group(1)], cwd=folder, env=env, check=True)
+    return open(os.path.join(folder, "p.fs"), "rb").read()
+
+
+def delegates(script, work, env, data):
+    """The delegate file put in the user's ImageMagick configuration by the
+    README's two lines: convert then writes the hint route's bytes."""
+    if shutil.which("convert") is None:
+        return "ImageMagick's convert is missing (package imagemagick)"
+    built = os.path.join(os.path.dirname(os.path.realpath(
+        shutil.which("grayface", path=env["PATH"]))), "delegates.xml")
+    done = run(script.replace("/usr/share/grayface/delegates.xml", built), work, env)
+    if done.returncode != 0:
+        return [f"the two lines failed: {done.stderr}"]
+    failures = []
+    pictures = {"photo.jpg": ["-size", "40x30", "gradient:red-blue"],
+                "gray16.png": ["-size", "40x30", "gradient:", "-depth", "16"],
+                "clear.png": ["-size", "10x10", "xc:rgba(255,0,0,0)"],
+                "anim.gif": ["-size", "10x10", "xc:black", "xc:white"]}
+    for picture, making in pictures.items():
+        subprocess.run(["convert"] + making + [picture], cwd=work, check=True)
+        expected = hint_route(os.path.join(work, picture), work, env)
+        if expected is None:
+            failures.append(f"no hint for {picture}")
+            continue
+        for output in ["it's a \"face\" " + picture + ".fs", "fs:" + picture + "-face"]:
+            converted = subprocess.run(["convert", picture, output], cwd=work, env=env,
+                                       capture_output=True, text=True)
+            written = os.path.join(work, output.removeprefix("fs:"))
+            if converted.returncode != 0 or not os.path.exists(written):
+                failures.append(f"convert {picture} {output}: {converted.stderr}")
+            elif open(written, "rb").read() != expected:
+                failures.append(f"convert {picture} {output}: not the hint route's bytes")
+    # A damaged picture fails with -regard-warnings, and leaves no output.
+    subprocess.run("head -c 200 photo.jpg > cut.jpg", shell=True, cwd=work, check=True)
+    cut = subprocess.run(["convert", "-regard-warnings", "cut.jpg", "cut.fs"], cwd=work, env=env,
+                         capture_output=True)
+    if cut.returncode == 0:
+        failures.append("convert -regard-warnings of a truncated JPEG succeeded")
+    return failures
+
+
 def checksum(script, work, env, data):
     """The release's folder, as downloaded: one of its files and SHA256SUMS,
     which lists the others too. Checked by coreutils' sha256sum and, where
@@ -379,7 +432,7 @@ def main():
         env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
                    HOME=home)
         check = {"hint": hint, "find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
-                 "batch": batch, "quick-start": quick_start,
+                 "batch": batch, "delegates": delegates, "quick-start": quick_start,
                  "checksum": checksum, "parallel-send": parallel_send}[name]
         failures = check(script, work, env, data)
     if isinstance(failures, str):

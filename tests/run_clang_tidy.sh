@@ -8,5 +8,5 @@ set -euo pipefail
 build=${1:?usage: tests/run_clang_tidy.sh BUILD_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
-  grep -E "^$root/(src|lumaro|batch|tests|bench|fuzz)/" | sort -u |
+  grep -E "^$root/(src|lumaro|batch|packaging|tests|bench|fuzz)/" | sort -u |
   xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet
