@@ -6,12 +6,12 @@ and bad files, and checks what it leaves behind.
 usage: readme_recipes.py RECIPE DOCUMENT DATA PROGRAM
 
 RECIPE names the shell block that follows "<!-- recipe: RECIPE -->" in the
-DOCUMENT: in the README hint, batch, delegates or checksum, or quick-start, whose
-conversion of the example must print the block that follows
-"<!-- output: quick-start -->"; in docs/many-machines.md find-xargs,
-parallel-hosts or parallel-send. DATA is the tests'
-fixture folder; PROGRAM the built grayface, which the recipe finds on PATH,
-with grayface-batch beside it.
+DOCUMENT: in the README hint, batch, delegates, eight-bits or checksum, or
+quick-start, whose conversion of the example must print the block that
+follows "<!-- output: quick-start -->"; in docs/many-machines.md find-xargs,
+parallel-hosts or parallel-send. DATA is the tests' fixture folder;
+PROGRAM the built grayface, which the recipe finds on PATH, with
+grayface-batch beside it.
 A recipe whose tools are missing (GNU parallel, ImageMagick, rsync) is
 skipped with status 77, saying why.
 
@@ -371,6 +371,20 @@ def delegates(script, work, env, data):
     return failures
 
 
+def eight_bits(script, work, env, data):
+    """A bitmap, and a graymap of maxval 15, made 8-bit FaceSaver files."""
+    if shutil.which("convert") is None:
+        return "ImageMagick's convert is missing (package imagemagick)"
+    failures = []
+    for fixture, size in [("bitmap-raw.pbm", "10 2"), ("maxval15.pgm", "3 1")]:
+        shutil.copy(os.path.join(data, fixture), os.path.join(work, "bitmap.pbm"))
+        done = run(script, work, env)
+        lines = open(os.path.join(work, "face.fs"), "rb").read().split(b"\n")
+        if done.returncode != 0 or lines[9] != f"PicData: {size} 8".encode():
+            failures.append(f"{fixture}: status {done.returncode}, {lines[9]!r}: {done.stderr}")
+    return failures
+
+
 def checksum(script, work, env, data):
     """The release's folder, as downloaded: one of its files and SHA256SUMS,
     which lists the others too. Checked by coreutils' sha256sum and, where
@@ -432,7 +446,8 @@ def main():
         env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"],
                    HOME=home)
         check = {"hint": hint, "find-xargs": find_xargs, "parallel-hosts": parallel_hosts,
-                 "batch": batch, "delegates": delegates, "quick-start": quick_start,
+                 "batch": batch, "delegates": delegates, "eight-bits": eight_bits,
+                 "quick-start": quick_start,
                  "checksum": checksum, "parallel-send": parallel_send}[name]
         failures = check(script, work, env, data)
     if isinstance(failures, str):
