@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""What the README's recipes for many files cost a file beyond the program.
+"""What the recipes of docs/many-machines.md cost a file beyond the program.
 
 Converts many tiny faces (a 6 x 1 graymap each, where a run is all start-up)
 with the program alone, run straight from here N times, and then with each
-recipe: the README's find/xargs recipe and its GNU parallel recipe on this
+recipe: the find/xargs recipe and the GNU parallel recipe on this
 machine alone (its --sshlogin list cut to ':'), and a plain shell loop, one
 run a file. Each is measured in processor time (user and system) of every
 process it starts, taken from the kernel's accounts of waited children,
@@ -29,7 +29,7 @@ done
 
 
 def recipe(name):
-    text = open(os.path.join(ROOT, "README.md"), encoding="utf-8").read()
+    text = open(os.path.join(ROOT, "docs", "many-machines.md"), encoding="utf-8").read()
     return re.search(f"<!-- recipe: {name} -->\n```sh\n(.*?)```", text, re.S).group(1)
 
 
