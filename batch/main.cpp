@@ -48,6 +48,13 @@ constexpr const char* kSeparators = "/\\";
 constexpr const char* kSeparators = "/";
 #endif
 
+// Where --help sends the reader.
+#ifdef _WIN32
+#define GRAYFACE_BATCH_MORE "README.txt beside grayface-batch.exe says more."
+#else
+#define GRAYFACE_BATCH_MORE "The manual, grayface-batch(1), says more."
+#endif
+
 // Exit statuses, as the manual lists them.
 constexpr int kAllConverted = 0;
 constexpr int kSomeNotConverted = 1;
@@ -103,7 +110,7 @@ void print_help() {
       "      --version        show the version and exit\n"
       "\n"
       "Exit status: 0 when every picture was converted, 1 when some were not, 2 for\n"
-      "a mistake in the command. The manual, grayface-batch(1), says more.\n",
+      "a mistake in the command. " GRAYFACE_BATCH_MORE "\n",
       kName, kSynopsis);
 }
 
