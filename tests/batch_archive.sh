@@ -232,7 +232,9 @@ cp "$batch" "$stop/bin/grayface-batch"
 mkfifo "$stop/never"
 cat > "$stop/bin/grayface" <<EOF
 #!/usr/bin/env bash
-case "\${@: -1}" in
+last=\${@: -1}
+case "\$last" in
+  */late.pgm) echo mine > "\${last%.pgm}.fs"; exec "$grayface" "\$@" ;;
   */2.pgm) printf 'FirstName:\n'; exit 1 ;;
   */3.pgm) printf 'FirstName:\n'; : > "$stop/waiting"; read -r < "$stop/never" ;;
   *) exec "$grayface" "\$@" ;;
@@ -254,5 +256,16 @@ left=$(cd "$stop/faces" && find . -type f ! -name '?.pgm' ! -name 1.fs ! -name m
 [ -z "$left" ] || fail "interrupted: left behind: $left"
 grep -qF "grayface-batch: 1 converted (0 replacing an output), 1 failed, 1 skipped (0 of them pictures whose output was in the way), 2 left undone: Interrupt" "$stop/stderr" ||
   fail "interrupted: the summary is wrong: $(cat "$stop/stderr")"
+
+# An output that appears while its picture is converted is left alone.
+mkdir "$stop/late"
+cp "$data/maxval5.pgm" "$stop/late/late.pgm"
+(cd "$stop" && bin/grayface-batch late 2> late.err)
+status=$?
+[ $status -eq 1 ] || fail "appeared meanwhile: status $status, not 1"
+[ "$(cat "$stop/late/late.fs")" = mine ] || fail "appeared meanwhile: the new file was replaced"
+grep -qF "'late/late.pgm': not converted: a file of the output's name appeared meanwhile: left alone" "$stop/late.err" ||
+  fail "appeared meanwhile: not reported: $(cat "$stop/late.err")"
+[ "$(ls -A "$stop/late")" = "$(printf 'late.fs\nlate.pgm')" ] || fail "appeared meanwhile: left $(ls -A "$stop/late")"
 
 exit $failed
