@@ -69,14 +69,14 @@ const lumaro_program_identity grayface_identity = {
     "[pgmfile]",
     about,
     "The manual, " GRAYFACE_MANUAL
-    ", describes the output, the inputs, loops for\n"
-    "many files and every message.",
+    ", describes the output, the inputs and every\n"
+    "message; grayface-batch converts many files.",
     "Copyright (C) 2026 The grayface developers\n"
     "License MIT: <https://opensource.org/licenses/MIT>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.",
     1,
-    "One picture a run: the manual, " GRAYFACE_MANUAL ", shows loops for many.",
+    "One picture a run: grayface-batch converts many.",
 };
 
 // Before main, and so before pgm_init: the library speaks for grayface from

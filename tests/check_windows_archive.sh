@@ -38,15 +38,16 @@ grep -q '<title>GRAYFACE(1)</title>' "$manual" || complain "grayface.html is not
 # beside the program; nothing of find, xargs, SIGPIPE, the shell's quoting,
 # locales or Debian's paths.
 text=$(sed 's/<[^>]*>//g; s/&amp;/\&/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g' "$manual")
-for phrase in 'for %f in' 'Get-ChildItem' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
+for phrase in 'grayface-batch faces' 'PowerShell 5.1' 'cmd /c' 'LICENSE'; do
   grep -qF -- "$phrase" <<<"$text" || complain "grayface.html lacks '$phrase'"
 done
 for phrase in xargs SIGPIPE /usr/share '< IMAGE' 'grayface(1)' LC_ALL "\$'"; do
   ! grep -qF -- "$phrase" <<<"$text" || complain "grayface.html speaks of '$phrase'"
 done
-# Examples keep their layout: preformatted, the PowerShell block indented.
-grep -q '^  \$env:IN = \$_.FullName$' "$manual" && grep -q '<pre>Get-ChildItem' "$manual" ||
-  complain "grayface.html does not keep the PowerShell example's layout in <pre>"
+# Examples keep their layout: preformatted, a line a command.
+grep -q '<pre>magick -regard-warnings photo.jpg -delete' "$manual" &&
+  grep -qx 'grayface face.pgm &gt; face.fs</pre>' "$manual" ||
+  complain "grayface.html does not keep the photograph example's layout in <pre>"
 # The example's twelve header lines, the last of them empty.
 grep -A1 '^Image: 6 1 4$' "$manual" | tail -n 1 | grep -qx '&#x00A0;\|' ||
   complain "grayface.html drops the example's empty twelfth header line"
