@@ -213,6 +213,11 @@ cp -a "$work/made" "$dry"
 [ $? -eq 1 ] || fail "dry run: status not 1 (outputs in the way)"
 [ "$(sums "$dry" | grep -zavE '^\./(list|stderr) ' | tr '\0' '\n')" = "$before" ] || fail "dry run: wrote a file"
 [ "$(wc -l < "$dry/list")" -eq "$(outcomes | wc -l)" ] || fail "dry run: not one line a file"
+grep -qxF "skip 'archive/.hidden.pgm': a hidden file (--hidden takes it)" "$dry/list" ||
+  fail "dry run: the hidden file is not listed as skipped"
+(cd "$dry" && "$batch" -n --hidden archive > hidden-list 2> /dev/null)
+grep -qxF "convert 'archive/.hidden.pgm' -> 'archive/.hidden.fs'" "$dry/hidden-list" ||
+  fail "--hidden: the hidden file is not taken"
 
 # On a terminal, one line of progress, rewritten in place, and gone at the end.
 if command -v script >/dev/null; then
