@@ -113,7 +113,8 @@ DEBFULLNAME=$maintainer_name DEBEMAIL=$maintainer_address \
 lumaro_version=$(sed -n 's/^#define LUMARO_VERSION_STRING "\(.*\)"$/\1/p' \
   "$source/lumaro/include/lumaro.h")
 
-# The static program for any x86-64 Linux, with its manual, README, NEWS and
+# The static programs for any x86-64 Linux (grayface-batch runs the grayface
+# beside it), with their manuals, the ImageMagick delegate, README, NEWS and
 # LICENSE, in a folder named like the archive.
 linux=$name-linux-x86_64
 { cmake -S "$source" -B "$work/static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -122,8 +123,9 @@ linux=$name-linux-x86_64
   cmake --install "$work/static" --prefix "$work/static-root" --strip --component Unspecified; } \
   >"$work/static.log" 2>&1 || { cat "$work/static.log" >&2; exit 1; }
 mkdir -p "$work/$linux"
-cp "$work/static-root/bin/grayface" "$work/static/archive/grayface.1" "$source/README.md" "$source/NEWS.md" \
-  "$source/LICENSE" "$work/$linux/"
+cp "$work/static-root/bin/grayface" "$work/static-root/bin/grayface-batch" \
+  "$work/static/archive/grayface.1" "$work/static/grayface-batch.1" "$work/static/delegates.xml" \
+  "$source/README.md" "$source/NEWS.md" "$source/LICENSE" "$work/$linux/"
 # The GNU C Library is linked in: its license, its notices and how to
 # relink the program go with it.
 { sed "s/@VERSION@/$version/g" "$source/packaging/linux-static/NOTICES.in" &&
