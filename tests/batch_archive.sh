@@ -230,9 +230,10 @@ if command -v script >/dev/null; then
 fi
 
 # Interrupted: 1.pgm converts, 2.pgm fails after half an output, 3.pgm
-# writes half and waits; SIGINT once it waits. 4.pgm is never started.
+# writes half and waits; SIGINT or SIGTERM once it waits. 4.pgm is never
+# started.
 stop=$work/stop
-mkdir -p "$stop/bin" "$stop/faces"
+mkdir -p "$stop/bin"
 cp "$batch" "$stop/bin/grayface-batch"
 mkfifo "$stop/never"
 cat > "$stop/bin/grayface" <<EOF
@@ -241,26 +242,31 @@ last=\${@: -1}
 case "\$last" in
   */late.pgm) echo mine > "\${last%.pgm}.fs"; exec "$grayface" "\$@" ;;
   */2.pgm) printf 'FirstName:\n'; exit 1 ;;
-  */3.pgm) printf 'FirstName:\n'; : > "$stop/waiting"; read -r < "$stop/never" ;;
+  */3.pgm) printf 'FirstName:\n'; : > "\${last%/*}.waiting"; read -r < "$stop/never" ;;
   *) exec "$grayface" "\$@" ;;
 esac
 EOF
 chmod +x "$stop/bin/grayface"
-for n in 1 2 3 4; do cp "$data/maxval5.pgm" "$stop/faces/$n.pgm"; done
-cp "$data/gray.fs" "$stop/faces/mine.fs"
-(cd "$stop" && exec bin/grayface-batch -j 1 faces 2> stderr) &
-pid=$!
-while [ ! -e "$stop/waiting" ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
-kill -INT $pid
-wait $pid
-status=$?
-[ $status -eq 130 ] || fail "interrupted: status $status, not 130 (SIGINT)"
-cmp -s "$stop/faces/1.fs" "$data/maxval5.fs" || fail "interrupted: the finished output is not whole"
-cmp -s "$stop/faces/mine.fs" "$data/gray.fs" || fail "interrupted: the user's file changed"
-left=$(cd "$stop/faces" && find . -type f ! -name '?.pgm' ! -name 1.fs ! -name mine.fs)
-[ -z "$left" ] || fail "interrupted: left behind: $left"
-grep -qF "grayface-batch: 1 converted (0 replacing an output), 1 failed, 1 skipped (0 of them pictures whose output was in the way), 2 left undone: Interrupt" "$stop/stderr" ||
-  fail "interrupted: the summary is wrong: $(cat "$stop/stderr")"
+for signal in INT:130:Interrupt TERM:143:Terminated; do
+  IFS=: read -r name code text <<<"$signal"
+  faces=$stop/faces-$name
+  mkdir "$faces"
+  for n in 1 2 3 4; do cp "$data/maxval5.pgm" "$faces/$n.pgm"; done
+  cp "$data/gray.fs" "$faces/mine.fs"
+  (cd "$stop" && exec bin/grayface-batch -j 1 "faces-$name" 2> "stderr-$name") &
+  pid=$!
+  while [ ! -e "$faces.waiting" ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
+  kill -"$name" $pid
+  wait $pid
+  status=$?
+  [ $status -eq "$code" ] || fail "SIG$name: status $status, not $code"
+  cmp -s "$faces/1.fs" "$data/maxval5.fs" || fail "SIG$name: the finished output is not whole"
+  cmp -s "$faces/mine.fs" "$data/gray.fs" || fail "SIG$name: the user's file changed"
+  left=$(cd "$faces" && find . -type f ! -name '?.pgm' ! -name 1.fs ! -name mine.fs)
+  [ -z "$left" ] || fail "SIG$name: left behind: $left"
+  grep -qF "grayface-batch: 1 converted (0 replacing an output), 1 failed, 1 skipped (0 of them pictures whose output was in the way), 2 left undone: $text" "$stop/stderr-$name" ||
+    fail "SIG$name: the summary is wrong: $(cat "$stop/stderr-$name")"
+done
 
 # An output that appears while its picture is converted is left alone.
 mkdir "$stop/late"
