@@ -294,7 +294,6 @@ class Walker {
       while (display.size() > 1 && std::strchr(kSeparators, display.back()) != nullptr)
         display.pop_back();
       const size_t root = add_root(std::move(folder), given);
-      if (!output_.open()) output_root_ = root;
       walk(plan_.out_roots[root], display == "/" ? "" : display, {}, root);
       return;
     }
@@ -315,7 +314,7 @@ class Walker {
     std::fclose(file);
     if (entry.action == Action::grayface || entry.action == Action::route) {
       size_t root = 0;
-      if (output_.open()) {
+      if (to_output()) {
         root = output_root_;
       } else {
         batch::Folder parent_folder = batch::open_folder(parent, why);
@@ -357,6 +356,9 @@ class Walker {
   }
 
  private:
+  // Whether the outputs go under -o's folder, which a dry run need not find.
+  bool to_output() const { return !options_.output.empty(); }
+
   size_t add_root(batch::Folder folder, const std::string& path) {
     plan_.out_roots.push_back(std::move(folder));
     plan_.out_root_paths.push_back(path);
@@ -365,10 +367,10 @@ class Walker {
 
   void target(Entry& entry, size_t root, const std::vector<std::string>& parts,
               const std::string& name) {
-    entry.out_root = output_.open() ? output_root_ : root;
+    entry.out_root = to_output() ? output_root_ : root;
     entry.out_parts = parts;
     entry.out_name = stem(name) + std::string(kOutputSuffix);
-    if (!output_.open() && entry.out_name == name) {
+    if (!to_output() && entry.out_name == name) {
       entry.action = Action::skip;
       entry.in_the_way = true;
       entry.why = "its output would be the file itself";

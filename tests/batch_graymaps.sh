@@ -76,6 +76,13 @@ for jobs in 1 8; do
   [ "$(grep -c '^grayface-batch: ' "$run/report")" -eq 6 ] || fail "-j $jobs: not six report lines"
 done
 
+# A dry run into a folder not made yet lists the outputs there, and makes
+# nothing.
+(cd "$work/made" && "$@" -n -o new faces/a > "$work/dry-run" 2> /dev/null)
+tr -d '\r' < "$work/dry-run" | grep -qxF "convert 'faces/a/mine.pgm' -> 'new/mine.fs'" ||
+  fail "-n -o: not listed under the output folder: $(cat "$work/dry-run")"
+[ ! -e "$work/made/new" ] || fail "-n -o: the output folder was made"
+
 # -f replaces the user's file, says so, and nothing else changes.
 force=$work/force
 cp -a "$work/made" "$force"
