@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef _WIN32
@@ -129,6 +130,44 @@ class Messages {
 #endif
 };
 
+// A picture given to children on their standard input, each reading it
+// from its first byte. It is opened once, by its path; given with a line
+// end after its bytes, it is a copy in a temporary file of its own.
+class Picture {
+ public:
+  explicit Picture(const std::string& path);
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  ~Picture();
+  bool open() const;
+  const std::string& error() const { return why_; }
+  // Its first two bytes (fewer in a shorter file), and its last byte (a
+  // line end in an empty one).
+  std::string_view start() const { return std::string_view(start_, start_size_); }
+  unsigned char last() const { return last_; }
+  // From now on, its bytes and a line end after them.
+  bool add_line_end();
+  // Back at its first byte, for the next child.
+  void rewind() const;
+#ifdef _WIN32
+  void* handle() const { return handle_; }
+#else
+  int fd() const { return fd_; }
+#endif
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+  FILE* copy_ = nullptr;
+#endif
+  char start_[2] = {0, 0};
+  size_t start_size_ = 0;
+  unsigned char last_ = '\n';
+  std::string why_;
+};
+
 // The temporary name's mark, for the walk to know a file left by a killed run.
 extern const char* const kTemporaryMark;
 
@@ -146,12 +185,14 @@ class Children {
 };
 
 // Runs `first`, or `first | second` when second is not empty, with
-// standard input the null device, the last one's output to `out` (none:
-// the null device) and every one's messages to `messages`; the programs
-// are found on PATH unless named by a path. Returns "" when every one ended
-// with status 0, else how one ended.
+// `input` from its first byte on the first one's standard input (none: the
+// null device), the last one's output to `out` (none: the null device) and
+// every one's messages to `messages`; the programs are found on PATH unless
+// named by a path. Returns "" when every one ended with status 0, else how
+// one ended.
 std::string run(const std::vector<std::string>& first, const std::vector<std::string>& second,
-                const Temporary* out, Messages& messages, std::atomic<Child>* slots);
+                const Picture* input, const Temporary* out, Messages& messages,
+                std::atomic<Child>* slots);
 
 // The set signal (SIGINT or SIGTERM), 0 before one came.
 extern std::atomic<int> stop_signal;

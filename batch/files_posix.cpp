@@ -224,6 +224,61 @@ std::string Messages::text() const {
   return all;
 }
 
+Picture::Picture(const std::string& path) {
+  // Not waiting at a FIFO put in the picture's place since it was looked at.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why_ = fd_ < 0 ? reason(errno) : "not a regular file";
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return;
+  }
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  const ssize_t got = pread(fd_, start_, sizeof start_, 0);
+  start_size_ = got > 0 ? static_cast<size_t>(got) : 0;
+  if (info.st_size > 0 && pread(fd_, &last_, 1, info.st_size - 1) != 1) last_ = '\n';
+}
+
+Picture::~Picture() {
+  if (copy_ != nullptr) {
+    std::fclose(copy_);
+  } else if (fd_ >= 0) {
+    close(fd_);
+  }
+}
+
+bool Picture::open() const { return fd_ >= 0; }
+
+bool Picture::add_line_end() {
+  FILE* copy = std::tmpfile();
+  if (copy == nullptr) {
+    why_ = "no temporary file for its copy: " + reason(errno);
+    return false;
+  }
+  fcntl(fileno(copy), F_SETFD, FD_CLOEXEC);
+  char buffer[65536];
+  off_t at = 0;
+  ssize_t got = 0;
+  while ((got = pread(fd_, buffer, sizeof buffer, at)) > 0) {
+    if (std::fwrite(buffer, 1, static_cast<size_t>(got), copy) != static_cast<size_t>(got)) break;
+    at += got;
+  }
+  const int error = errno;
+  if (got != 0 || std::fputc('\n', copy) == EOF || std::fflush(copy) != 0) {
+    why_ = "its copy cannot be made: " + reason(got < 0 ? error : errno);
+    std::fclose(copy);
+    return false;
+  }
+  close(fd_);
+  copy_ = copy;
+  fd_ = fileno(copy);
+  return true;
+}
+
+void Picture::rewind() const { lseek(fd_, 0, SEEK_SET); }
+
 Children::Children(size_t workers) : slots_(workers * kPerWorker) {
   for (auto& slot : slots_) slot.store(0);
 }
@@ -313,16 +368,18 @@ int wait_for(std::atomic<Child>& slot) {
 }  // namespace
 
 std::string run(const std::vector<std::string>& first, const std::vector<std::string>& second,
-                const Temporary* output, Messages& messages, std::atomic<Child>* slots) {
+                const Picture* input, const Temporary* output, Messages& messages,
+                std::atomic<Child>* slots) {
   int out = output != nullptr ? output->fd() : -1;
   const int errors = messages.fd();
   const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (nothing < 0) return "/dev/null cannot be opened: " + reason(errno);
   if (out < 0) out = nothing;
+  if (input != nullptr) input->rewind();
+  const int in = input != nullptr ? input->fd() : nothing;
   std::string why;
   if (second.empty()) {
-    if (start(first, nothing, out, errors, slots[0], why))
-      why = ending(first[0], wait_for(slots[0]));
+    if (start(first, in, out, errors, slots[0], why)) why = ending(first[0], wait_for(slots[0]));
     close(nothing);
     return why;
   }
@@ -331,7 +388,7 @@ std::string run(const std::vector<std::string>& first, const std::vector<std::st
     close(nothing);
     return "no pipe: " + reason(errno);
   }
-  const bool first_runs = start(first, nothing, pipe_ends[1], errors, slots[0], why);
+  const bool first_runs = start(first, in, pipe_ends[1], errors, slots[0], why);
   close(pipe_ends[1]);
   close(nothing);
   std::string second_why;

@@ -241,16 +241,24 @@ std::string Temporary::place(bool replace) {
   return system_reason(error);
 }
 
-Messages::Messages() {
+namespace {
+
+// A file in the user's temporary folder, gone when it is closed; null if
+// none can be made.
+HANDLE temporary_file() {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
   if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"gfb", 0, name) == 0)
-    return;
+    return nullptr;
   const HANDLE handle = CreateFileW(
       name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
+  return handle != INVALID_HANDLE_VALUE ? handle : nullptr;
 }
+
+}  // namespace
+
+Messages::Messages() : handle_(temporary_file()) {}
 
 Messages::~Messages() {
   if (handle_ != nullptr) CloseHandle(handle_);
@@ -274,6 +282,62 @@ std::string Messages::text() const {
   while (!all.empty() && all.back() == '\n') all.pop_back();
   return all;
 }
+
+Picture::Picture(const std::string& path) {
+  const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    why_ = system_reason(GetLastError());
+    return;
+  }
+  handle_ = handle;
+  DWORD got = 0;
+  if (ReadFile(handle_, start_, sizeof start_, &got, nullptr) != 0) start_size_ = got;
+  LARGE_INTEGER size{};
+  LARGE_INTEGER at{};
+  if (GetFileSizeEx(handle_, &size) != 0 && size.QuadPart > 0) {
+    at.QuadPart = size.QuadPart - 1;
+    if (SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) == 0 ||
+        ReadFile(handle_, &last_, 1, &got, nullptr) == 0 || got != 1)
+      last_ = '\n';
+  }
+}
+
+Picture::~Picture() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+bool Picture::open() const { return handle_ != nullptr; }
+
+bool Picture::add_line_end() {
+  const HANDLE copy = temporary_file();
+  if (copy == nullptr) {
+    why_ = "no temporary file for its copy: " + system_reason(GetLastError());
+    return false;
+  }
+  rewind();
+  char buffer[65536];
+  DWORD got = 0;
+  DWORD put = 0;
+  bool whole = true;
+  while ((whole = ReadFile(handle_, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0) {
+    if (WriteFile(copy, buffer, got, &put, nullptr) == 0 || put != got) {
+      whole = false;
+      break;
+    }
+  }
+  if (!whole || WriteFile(copy, "\n", 1, &put, nullptr) == 0 || put != 1) {
+    why_ = "its copy cannot be made: " + system_reason(GetLastError());
+    CloseHandle(copy);
+    return false;
+  }
+  CloseHandle(handle_);
+  handle_ = copy;
+  return true;
+}
+
+void Picture::rewind() const { SetFilePointer(handle_, 0, nullptr, FILE_BEGIN); }
 
 namespace {
 
@@ -382,7 +446,8 @@ void Children::end_all() noexcept {
 }
 
 std::string run(const std::vector<std::string>& first, const std::vector<std::string>& second,
-                const Temporary* out, Messages& messages, std::atomic<Child>* slots) {
+                const Picture* input, const Temporary* out, Messages& messages,
+                std::atomic<Child>* slots) {
   const HANDLE nothing =
       CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, 0, nullptr);
@@ -390,9 +455,11 @@ std::string run(const std::vector<std::string>& first, const std::vector<std::st
     return "NUL cannot be opened: " + system_reason(GetLastError());
   const HANDLE output = out != nullptr ? out->handle() : nothing;
   const HANDLE errors = messages.handle() != nullptr ? messages.handle() : nothing;
+  if (input != nullptr) input->rewind();
+  const HANDLE in = input != nullptr ? input->handle() : nothing;
   std::string why;
   if (second.empty()) {
-    if (start(first, nothing, output, errors, slots[0], why)) why = wait_for(first[0], slots[0]);
+    if (start(first, in, output, errors, slots[0], why)) why = wait_for(first[0], slots[0]);
     CloseHandle(nothing);
     return why;
   }
@@ -402,7 +469,7 @@ std::string run(const std::vector<std::string>& first, const std::vector<std::st
     CloseHandle(nothing);
     return "no pipe: " + system_reason(GetLastError());
   }
-  const bool first_runs = start(first, nothing, pipe_write, errors, slots[0], why);
+  const bool first_runs = start(first, in, pipe_write, errors, slots[0], why);
   CloseHandle(pipe_write);
   std::string second_why;
   const bool second_runs =

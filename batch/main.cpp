@@ -7,7 +7,8 @@
 // byte; the command-line kit it is built on ends the process on a refusal
 // and serves one thread; and a picture that crashes the reader ends one
 // child, not the batch. Other pictures go through the hints' ImageMagick
-// route (picture_route.h) into grayface.
+// route (picture_route.h) into grayface, given the picture on standard
+// input.
 //
 // The whole plan is made first: every file found is given an action or a
 // reason it is skipped, before any output is written.
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "files.h"
+#include "graymap_route.h"
 #include "lumaro.h"
 #include "picture_route.h"
 #include "quoting.h"
@@ -541,15 +543,20 @@ std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
   if (!output.made()) return output.error();
   messages.clear();
   if (entry.action == Action::grayface) {
-    why = batch::run({grayface, "--", entry.path}, {}, &output, messages, slots);
+    why = batch::run({grayface, "--", entry.path}, {}, nullptr, &output, messages, slots);
     if (!why.empty()) {
       const std::string said = messages.text();
       return said.empty() ? why : said;
     }
   } else {
-    const PictureRoute route = picture_route(entry.path);
+    batch::Picture picture(entry.path);
+    if (!picture.open()) return "cannot be opened: " + picture.error();
+    if (graymap_route::needs_final_line_end(picture.start(), picture.last()) &&
+        !picture.add_line_end())
+      return picture.error();
+    const PictureRoute& route = picture_route();
     if (!route.check.empty()) {
-      why = batch::run(route.check, {}, nullptr, messages, slots);
+      why = batch::run(route.check, {}, &picture, nullptr, messages, slots);
       if (why.find("cannot be run") == std::string::npos && !why.empty()) {
         const std::string said = messages.text();
         return why + (said.empty() ? "" : ":" + quoted_lines(said));
@@ -557,7 +564,7 @@ std::string convert(const Plan& plan, Entry& entry, const std::string& grayface,
       if (!why.empty()) return why;
     }
     messages.clear();
-    why = batch::run(route.graymap, {grayface}, &output, messages, slots);
+    why = batch::run(route.graymap, {grayface}, &picture, &output, messages, slots);
     if (!why.empty()) {
       const std::string said = messages.text();
       return why + (said.empty() ? "" : ":" + quoted_lines(said));

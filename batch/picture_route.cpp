@@ -7,28 +7,29 @@
 
 namespace {
 
-// The words of a step, with the picture's name where it reads standard
-// input.
-std::vector<std::string> with_name(const char* const* step, const std::string& name) {
-  std::vector<std::string> words;
-  for (; *step != nullptr; ++step) words.emplace_back(std::string(*step) == "-" ? name : *step);
-  return words;
+std::vector<std::string> words(const char* const* step) {
+  std::vector<std::string> all;
+  for (; *step != nullptr; ++step) all.emplace_back(*step);
+  return all;
 }
 
-}  // namespace
-
-PictureRoute picture_route(const std::string& image) {
-  // A name that starts with '-' would be read as an option.
-  const std::string name = image.substr(0, 1) == "-" ? "./" + image : image;
+PictureRoute made() {
   PictureRoute route;
-  route.graymap = with_name(graymap_route::kConvert, name);
+  route.graymap = words(graymap_route::kConvert);
 #ifdef _WIN32
   // ImageMagick 7 is magick, which checks as it converts; the batch keeps
   // the output only on success.
   route.graymap.front() = "-regard-warnings";
   route.graymap.insert(route.graymap.begin(), "magick");
 #else
-  route.check = with_name(graymap_route::kCheck, name);
+  route.check = words(graymap_route::kCheck);
 #endif
+  return route;
+}
+
+}  // namespace
+
+const PictureRoute& picture_route() {
+  static const PictureRoute route = made();
   return route;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+// Each step reads the picture's bytes on its standard input, never its
+// name, which ImageMagick reads more into (snap[0] as frame 0 of snap).
 struct PictureRoute {
   // Run first, its output discarded: fails on a damaged picture, where the
   // graymap step would only warn. Empty where the graymap step checks itself.
@@ -14,7 +16,6 @@ struct PictureRoute {
   std::vector<std::string> graymap;
 };
 
-// The route for the picture at `image`, a path as given to the program.
-PictureRoute picture_route(const std::string& image);
+const PictureRoute& picture_route();
 
 #endif

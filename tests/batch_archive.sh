@@ -45,6 +45,11 @@ make_archive() (
   convert -size 10x10 'xc:rgba(255,0,0,0)' $a/2020/clear.png
   convert -size 10x10 xc:black xc:white $a/2020/anim.gif
   convert -size 20x10 gradient:red-blue "$a/with space/my photo.tif"
+  # Names ImageMagick reads more into: snap[0] as frame 0 of snap.
+  convert -size 10x10 gradient: png:$a/2020/snap
+  convert -size 30x10 gradient: png:$a/2020/snap.new && mv $a/2020/snap.new "$a/2020/snap[0]"
+  # A plain pixmap whose last sample no whitespace follows.
+  printf 'P3\n2 1\n255\n255 0 0 0 0 255' > $a/2020/plain.ppm
   # Same stem: the JPEG comes first in byte order.
   convert -size 12x12 gradient: $a/face.jpg
   cp "$data/maxval5.pgm" $a/face.pgm
@@ -84,6 +89,9 @@ converted 2019/summer/gray16.png
 converted 2020/clear.png
 converted 2020/anim.gif
 converted with space/my photo.tif
+converted 2020/snap
+converted 2020/snap[0]
+converted 2020/plain.ppm
 converted face.jpg
 skipped face.pgm
 skipped 2020/bob.fs
@@ -122,11 +130,12 @@ sums() (
 # The hint's own command for a picture grayface refuses, run by sh in a
 # folder of its own on a copy of the picture under a plain name.
 hint_output() {
-  local picture=$1 ext=${1##*.} dir
+  local picture=$1 ext=${1##*/} dir
+  case $ext in *.*) ext=.${ext##*.} ;; *) ext= ;; esac
   dir=$(mktemp -d "$work/hint.XXXX")
-  cp "$picture" "$dir/p.$ext"
+  cp "$picture" "$dir/p$ext"
   local hint
-  hint=$(cd "$dir" && "$grayface" "p.$ext" 2>&1 >/dev/null | sed -n 's/.*e\.g\. //p')
+  hint=$(cd "$dir" && "$grayface" "p$ext" 2>&1 >/dev/null | sed -n 's/.*e\.g\. //p')
   [ -n "$hint" ] || { echo "no hint for $picture" >&2; return 1; }
   (cd "$dir" && sh -c "$hint") && cat "$dir/p.fs"
 }
@@ -157,7 +166,7 @@ for jobs in 1 8; do
     input=$run/archive/$name output=$run/archive/${name%.*}.fs
     if [ "$outcome" != converted ]; then
       continue
-    elif head -c 2 "$input" | grep -q '^P[1-7]' && [ "$f" != 2020/deep.pgm ]; then
+    elif head -c 2 "$input" | grep -q '^P[1-7]' && [ "$f" != 2020/deep.pgm ] && [ "$f" != 2020/plain.ppm ]; then
       cmp -s "$output" <("$grayface" -- "$input") || fail "-j $jobs: $f: not grayface's output"
     else
       cmp -s "$output" <(hint_output "$input") || fail "-j $jobs: $f: not the hint's output"

@@ -5,12 +5,14 @@
 # user's own .fs files, two inputs of one output, a damaged graymap, names
 # with a space, a quote and a leading dash; at -j 1 and -j 8 each output must
 # be the fixture's expected conversion, no file the user had may change,
-# and every file must be in the report.
+# and every file must be in the report. Then pictures for ImageMagick,
+# through STANDIN in its place, which shows what each step was given.
 #
-# usage: batch_graymaps.sh DATA PROGRAM... (the program, under its emulator)
+# usage: batch_graymaps.sh DATA STANDIN PROGRAM... (the program, under its
+# emulator)
 set -u
-data=$(realpath "$1")
-shift
+data=$(realpath "$1") standin=$(realpath "$2")
+shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -90,5 +92,34 @@ cp -a "$work/made" "$force"
 cmp -s "$force/faces/a/mine.fs" "$data/maxval5.fs" || fail "-f: mine.fs is not mine.pgm's output"
 tr -d '\r' < "$force/stderr" | grep -qF "grayface-batch: 'faces/a/mine.pgm': converted, replacing 'faces/a/mine.fs' (--force)" ||
   fail "-f: the replacement is not reported"
+
+# The ImageMagick route's steps read the picture's bytes on standard input,
+# each from the first byte; a plain pixmap whose last sample no whitespace
+# follows gets a line end after them. The stand-in writes what it read as a
+# graymap's samples: so each output must be the batch's conversion of such
+# a graymap of the picture's bytes. On Windows magick is found in the
+# current folder, elsewhere identify and convert on PATH.
+route=$work/route
+mkdir -p "$route/pictures" "$route/expected" "$route/bin"
+case $standin in
+  *.exe) cp "$standin" "$route/magick.exe" ;;
+  *) cp "$standin" "$route/bin/identify" && cp "$standin" "$route/bin/convert" ;;
+esac
+printf 'P3\n1 1\n255\n1 2 3' > "$route/pictures/plain.ppm"
+printf 'P3\n1 1\n255\n1 2 3\n' > "$route/pictures/ended.ppm"
+printf 'P6\n1 1\n255\nabc' > "$route/pictures/snap[0].ppm"
+for name in plain ended 'snap[0]'; do
+  picture=$route/pictures/$name.ppm
+  if [ "$name" = plain ]; then given=$(cat "$picture"; printf '\n.'); else given=$(cat "$picture"; printf .); fi
+  given=${given%.}
+  { printf 'P5\n%d 1\n255\n' "${#given}"; printf '%s' "$given"; } > "$route/expected/$name.pgm"
+done
+(cd "$route" && PATH=$route/bin:$PATH "$@" pictures expected > /dev/null 2> stderr)
+status=$?
+[ $status -eq 0 ] || fail "route: status $status: $(cat "$route/stderr")"
+for name in plain ended 'snap[0]'; do
+  cmp -s "$route/pictures/$name.fs" "$route/expected/$name.fs" ||
+    fail "route: $name.ppm: not the conversion of the bytes it holds"
+done
 
 exit $failed
