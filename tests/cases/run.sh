@@ -7,11 +7,12 @@
 # usage: run.sh NAME.case PLATFORM VERSION -- PROGRAM [ARGS...]
 #   PLATFORM  posix or windows: NAME.windows.* stands in for NAME.* there
 #   VERSION   the program's version, for {version} in the expectations
+#   PROGRAM   the command CMake made of the case's program= and requires= lines
 set -u
 [ $# -ge 5 ] && [ "$4" = -- ] || { echo "usage: run.sh NAME.case PLATFORM VERSION -- PROGRAM..." >&2; exit 2; }
 case_file=$1 platform=$2 version=$3
 shift 4
-program=("$@")
+command=("$@")
 cases=$(cd "$(dirname "$case_file")" && pwd)
 tests=$(dirname "$cases")
 stem=$cases/$(basename "$case_file" .case)
@@ -21,7 +22,7 @@ status=0 stdin="" stdin_from="" stdin_closed=0 stdout="" stdout_to="" stdout_clo
 stderr_closed=0 memory_limit=""
 # A misspelt setting would leave its check out unseen: every line that sets
 # something sets one of these.
-known="requires args wrap hint windows_hint status stdin stdin_from stdin_closed stdout stdout_to"
+known="requires program args wrap hint windows_hint status stdin stdin_from stdin_closed stdout stdout_to"
 known+=" stdout_closed stderr_closed memory_limit"
 while IFS= read -r setting; do
   [[ " $known " == *" $setting "* ]] || { echo "run.sh: $case_file sets '$setting', which no case has" >&2; exit 2; }
@@ -73,6 +74,6 @@ messages=$stem
 [ -f "$messages.stderr-prefix" ] && options+=(--stderr-prefix "$(text_of "$messages.stderr-prefix")")
 # {program} in a hint's replacement is the program's path.
 for ((i = 0; i + 1 < ${#hint[@]}; i += 2)); do
-  options+=(--hint "${hint[i]}" "${hint[i + 1]//"{program}"/"${program[-1]}"}")
+  options+=(--hint "${hint[i]}" "${hint[i + 1]//"{program}"/"${command[-1]}"}")
 done
-exec bash "$tests/run_case.sh" "${options[@]}" -- "${wrap[@]}" "${program[@]}" "${args[@]}"
+exec bash "$tests/run_case.sh" "${options[@]}" -- "${wrap[@]}" "${command[@]}" "${args[@]}"
