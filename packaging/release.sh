@@ -124,7 +124,7 @@ linux=$name-linux-x86_64
   >"$work/static.log" 2>&1 || { cat "$work/static.log" >&2; exit 1; }
 mkdir -p "$work/$linux"
 cp "$work/static-root/bin/grayface" "$work/static-root/bin/grayface-batch" \
-  "$work/static/archive/grayface.1" "$work/static/grayface-batch.1" "$work/static/delegates.xml" \
+  "$work/static/archive/grayface.1" "$work/static/archive/grayface-batch.1" "$work/static/delegates.xml" \
   "$source/README.md" "$source/NEWS.md" "$source/LICENSE" "$work/$linux/"
 # The GNU C Library is linked in: its license, its notices and how to
 # relink the program go with it.

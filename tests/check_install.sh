@@ -19,8 +19,13 @@ expected=$(printf '%s\n' bin/grayface bin/grayface-batch share/doc/grayface/LICE
 [ "$got" = "$expected" ] || { printf 'installed:\n%s\n' "$got" >&2; exit 1; }
 gzip -dc "$work/prefix/share/doc/grayface/NEWS.md.gz" | grep -q '^# What changed in grayface$' ||
   { echo "NEWS.md.gz is not NEWS.md" >&2; exit 1; }
-# The manual names where the license is, under the prefix the build was
-# configured with.
+# Each manual names where the license is, under the prefix the build was
+# configured with; grayface-batch's where the delegate is too.
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-gzip -dc "$work/prefix/share/man/man1/grayface.1.gz" | grep -qxF ".IR $prefix/share/doc/grayface/LICENSE ." ||
-  { echo "the manual does not name $prefix/share/doc/grayface/LICENSE" >&2; exit 1; }
+for page in grayface grayface-batch; do
+  gzip -dc "$work/prefix/share/man/man1/$page.1.gz" | grep -qxF ".IR $prefix/share/doc/grayface/LICENSE ." ||
+    { echo "the manual $page.1 does not name $prefix/share/doc/grayface/LICENSE" >&2; exit 1; }
+done
+gzip -dc "$work/prefix/share/man/man1/grayface-batch.1.gz" |
+  grep -qxF ".I $prefix/share/grayface/delegates.xml" ||
+  { echo "grayface-batch.1 does not name $prefix/share/grayface/delegates.xml" >&2; exit 1; }

@@ -50,14 +50,20 @@ changelog() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
   complain "the changelog is signed by $(changelog Maintainer), the package by $(field Maintainer)"
 [ "$("$work/root/usr/bin/grayface" --version | head -n 1)" = "grayface $version" ] ||
   complain "the packaged program does not report its version"
-# The manual names the license where the package puts it.
-gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" |
-  grep -qxF ".IR /usr/share/doc/grayface/copyright ." ||
-  complain "the packaged manual does not name /usr/share/doc/grayface/copyright"
-if command -v groff >/dev/null; then
-  warnings=$(gzip -dc "$work/root/usr/share/man/man1/grayface.1.gz" | groff -man -ww -z 2>&1)
-  [ -z "$warnings" ] || complain "the packaged manual page: $warnings"
-fi
+# Each manual names the license where the package puts it, grayface-batch's
+# the delegate too.
+for page in grayface grayface-batch; do
+  gzip -dc "$work/root/usr/share/man/man1/$page.1.gz" |
+    grep -qxF ".IR /usr/share/doc/grayface/copyright ." ||
+    complain "the packaged $page.1 does not name /usr/share/doc/grayface/copyright"
+  if command -v groff >/dev/null; then
+    warnings=$(gzip -dc "$work/root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
+    [ -z "$warnings" ] || complain "the packaged manual page $page.1: $warnings"
+  fi
+done
+gzip -dc "$work/root/usr/share/man/man1/grayface-batch.1.gz" |
+  grep -qxF ".I /usr/share/grayface/delegates.xml" ||
+  complain "the packaged grayface-batch.1 does not name /usr/share/grayface/delegates.xml"
 
 # Debian's own checks, pedantic ones and hardening among them: not one tag.
 if command -v lintian >/dev/null; then

@@ -4,7 +4,8 @@
 # zip the license; the Windows zip the license and the notices of what its
 # program links statically (MinGW-w64's runtime, winpthreads); the static
 # Linux archive the license, the GNU C Library's license and notices, and
-# how to relink, with a manual that says the license is beside it.
+# how to relink, with manuals that say the license (and the delegate) is
+# beside them.
 # release.sh runs it on what it made.
 #
 # usage: check_release.sh DIR VERSION
@@ -33,6 +34,8 @@ holds "$name-win64.zip" "$name-win64/NOTICES.txt" winpthreads "GCC Runtime Libra
 linux=$name-linux-x86_64
 holds "$linux.tar.gz" "$linux/LICENSE" "Permission is hereby granted"
 holds "$linux.tar.gz" "$linux/grayface.1" "which the archive holds beside this page."
+holds "$linux.tar.gz" "$linux/grayface-batch.1" "which the archive holds beside this page." \
+  '.IR delegates.xml ", beside this page"'
 holds "$linux.tar.gz" "$linux/NOTICES" "GNU C Library" relink "$name.tar.gz" \
   "The GNU C Library is free software"
 holds "$linux.tar.gz" "$linux/LGPL-2.1" "GNU LESSER GENERAL PUBLIC LICENSE" "Version 2.1"
