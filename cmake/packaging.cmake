@@ -55,13 +55,17 @@ if(WIN32)
   return()
 endif()
 
-install(TARGETS grayface RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The compilers' .comment section tells nothing a user needs; Debian's own
-# tools strip it with the symbols, which a plain strip keeps.
-if(CMAKE_OBJCOPY)
-  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/grayface\")")
-endif()
+# A program of the project (grayface, grayface-batch) into bin/, without
+# the compilers' .comment section, which tells nothing a user needs;
+# Debian's own tools strip it with the symbols, which a plain strip keeps.
+function(install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${target}\")")
+  endif()
+endfunction()
+install_program(grayface)
 # The library's own files (header, library, pkg-config file, CMake package)
 # are its component, lumaro (lumaro/CMakeLists.txt): a plain install puts
 # them down, and the packages leave them out, the program being the
