@@ -186,13 +186,23 @@ def parallel_send(script, work, env, data):
                STANDIN_PATH=host_bin)
     os.makedirs(os.path.join(env["HOME"], ".parallel"), exist_ok=True)
     open(os.path.join(env["HOME"], ".parallel", "will-cite"), "w").close()
+    # The user's own FaceSaver file beside a graymap is left alone.
+    shutil.copy(os.path.join(data, "maxval5.pgm"), os.path.join(work, "faces", "own.pgm"))
+    with open(os.path.join(work, "faces", "own.fs"), "w") as own:
+        own.write("the user's\n")
     failures = []
-    for _ in range(3):
+    for again in range(3):
         done = run(script, work, env)
         failures += check_outputs(work, good, bad, pairs, done.stderr)
-        # One job a file: each failed or skipped file fails its job.
-        if done.returncode != len(bad) + len(pairs):
-            failures.append(f"exit status {done.returncode}: {done.stderr}")
+        # One job a file: each failed or skipped file fails its job; run
+        # again, every output is there already, and each file is skipped.
+        expected = len(bad) + len(pairs) + 1 if again == 0 else len(good) + len(bad) + 1
+        if done.returncode != expected:
+            failures.append(f"exit status {done.returncode}, expected {expected}: {done.stderr}")
+        if "skipped, faces/own.fs exists: faces/own.pgm" not in done.stderr:
+            failures.append(f"own.pgm, whose output exists, is not named: {done.stderr}")
+    if open(os.path.join(work, "faces", "own.fs")).read() != "the user's\n":
+        failures.append("the user's own.fs was changed or removed")
     left = [os.path.join(root, name) for root, _, names in os.walk(homes) for name in names]
     if left:
         failures.append(f"left on the hosts: {left}")
