@@ -42,7 +42,6 @@ namespace {
 
 constexpr const char* kName = "grayface-batch";
 constexpr const char* kSynopsis = "[-n] [-f] [-j N] [-o FOLDER] [--hidden] FILE|FOLDER...";
-constexpr std::string_view kOutputSuffix = ".fs";
 // What separates a path's folders.
 #ifdef _WIN32
 constexpr const char* kSeparators = "/\\";
@@ -271,11 +270,6 @@ void classify(FILE* file, Entry& entry) {
 }
 
 // A name without its extension, where it has one.
-std::string stem(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return name.substr(0, dot != std::string::npos && dot > 0 ? dot : name.size());
-}
-
 struct Plan {
   std::vector<Entry> entries;
   std::vector<batch::Folder> out_roots;
@@ -371,7 +365,8 @@ class Walker {
               const std::string& name) {
     entry.out_root = to_output() ? output_root_ : root;
     entry.out_parts = parts;
-    entry.out_name = stem(name) + std::string(kOutputSuffix);
+    entry.out_name =
+        std::string(graymap_route::output_stem(name)) + std::string(graymap_route::kOutputSuffix);
     if (!to_output() && entry.out_name == name) {
       entry.action = Action::skip;
       entry.in_the_way = true;

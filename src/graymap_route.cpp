@@ -15,6 +15,19 @@ bool needs_final_line_end(std::string_view start, unsigned char last) {
          std::string_view(" \t\n\v\f\r").find(static_cast<char>(last)) == std::string_view::npos;
 }
 
+std::string_view output_stem(std::string_view name) {
+#ifdef _WIN32
+  constexpr const char* kSeparators = "/\\:";
+#else
+  constexpr const char* kSeparators = "/";
+#endif
+  const size_t slash = name.find_last_of(kSeparators);
+  const size_t dot = name.rfind('.');
+  const bool extension = dot != std::string_view::npos && dot > 0 &&
+                         (slash == std::string_view::npos || dot > slash + 1);
+  return name.substr(0, extension ? dot : name.size());
+}
+
 std::string_view placeholder(Slot slot) {
   switch (slot) {
     case Slot::image: return "IMAGE";

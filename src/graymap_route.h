@@ -40,6 +40,13 @@ enum class Slot { image, output, program, graymap };
 // The placeholder a command shows for a slot it has no name for.
 std::string_view placeholder(Slot slot);
 
+// A picture's FaceSaver file is named after it: the picture's name without
+// the extension of its last part, where that has one, then this suffix
+// (photos.2024/face.jpg gives photos.2024/face.fs; photos.2024/face gives
+// photos.2024/face.fs).
+constexpr std::string_view kOutputSuffix = ".fs";
+std::string_view output_stem(std::string_view name);
+
 // Where a command is written: its own text, and each slot as the writer
 // fills it (a name quoted for the shell, or the placeholder).
 class Writer {

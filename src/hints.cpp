@@ -29,14 +29,8 @@ using graymap_route::Source;
 // argv[0], as the program was run.
 const char* invocation = "";
 
-// The FaceSaver text goes to standard output; its files are named so.
-constexpr std::string_view kOutputSuffix = ".fs";
-// What separates a path's folders.
-#ifdef _WIN32
-constexpr const char* kSeparators = "/\\:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
+using graymap_route::kOutputSuffix;
+using graymap_route::output_stem;
 // A longer name is left for the user to fill in: a command shows a name up
 // to six times, at up to four bytes for each of its bytes, and must still
 // fit the report it ends, whole.
@@ -74,15 +68,6 @@ bool kit_escapes(const char* text) {
       },
       &seen);
   return seen.escape;
-}
-
-// A name without its extension, where its last part has one.
-std::string_view stem(std::string_view name) {
-  const size_t slash = name.find_last_of(kSeparators);
-  const size_t dot = name.rfind('.');
-  const bool extension = dot != std::string_view::npos && dot > 0 &&
-                         (slash == std::string_view::npos || dot > slash + 1);
-  return name.substr(0, extension ? dot : name.size());
 }
 
 #ifndef _WIN32
@@ -190,7 +175,7 @@ bool plain_name(const char* name) {
 // NAME-1.pgm and on where a file of that name exists already.
 const char* new_graymap(std::string_view picture) {
   static char name[kLongestPastedName + 32];
-  const std::string_view base = stem(picture);
+  const std::string_view base = output_stem(picture);
   const int size = static_cast<int>(base.size());
   std::snprintf(name, sizeof name, "%.*s.pgm", size, base.data());
   struct stat info;
@@ -261,7 +246,7 @@ void command(Out& out, Source source, const char* path, std::string_view output_
   static char output[kLongestPastedName + 16];
   Names names{path, output, nullptr};
   if (named) {
-    const std::string_view base = stem(output_from);
+    const std::string_view base = output_stem(output_from);
     // A name that starts with '-' would be read as an option, by rm.
 #ifndef _WIN32
     const char* const prefix = base.substr(0, 1) == "-" ? "./" : "";
@@ -398,7 +383,7 @@ void refusal(const lumaro_result* result, const char* given, lumaro_append* add,
     case LUMARO_ECOMPRESSED:
       // The output is named after the name without the compression's
       // extension: face.pgm.gz gives face.fs.
-      command(out << ": unpack it on the fly, e.g. ", Source::compressed, path, stem(path),
+      command(out << ": unpack it on the fly, e.g. ", Source::compressed, path, output_stem(path),
               result->compression != nullptr ? result->compression : "gzip");
       return;
     default: return;
