@@ -15,7 +15,7 @@ if(WIN32)
   # text files with CR LF line ends, which every Notepad shows.
   install(TARGETS grayface RUNTIME DESTINATION .)
   if(lumaro_type STREQUAL "SHARED_LIBRARY")
-    install(TARGETS lumaro lumaro_cli RUNTIME DESTINATION .)
+    install(TARGETS lumaro RUNTIME DESTINATION .)
   endif()
   configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE @ONLY NEWLINE_STYLE CRLF)
@@ -71,7 +71,7 @@ install_program(grayface)
 # them down, and the packages leave them out, the program being the
 # package's alone (a shared library beside it where the build made one).
 if(lumaro_type STREQUAL "SHARED_LIBRARY")
-  install(TARGETS lumaro lumaro_cli LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+  install(TARGETS lumaro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 endif()
 
 # The manual page, the README and the history are installed compressed, as

@@ -8,7 +8,7 @@
 # Set by the install code: LUMARO_PC_NAMES (the files to write),
 # LUMARO_PC_SOURCE_DIR, LUMARO_PC_BINARY_DIR,
 # LUMARO_PC_LIBDIR, LUMARO_PC_INCLUDEDIR (as GNUInstallDirs gave them),
-# PROJECT_VERSION and the *_pc_cflags and *_pc_libs_private texts.
+# PROJECT_VERSION and lumaro_pc_cflags.
 set(system_prefixes /usr /usr/local)
 if(CMAKE_INSTALL_PREFIX IN_LIST system_prefixes OR IS_ABSOLUTE "${LUMARO_PC_LIBDIR}"
    OR IS_ABSOLUTE "${LUMARO_PC_INCLUDEDIR}")

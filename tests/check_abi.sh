@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The shared libraries' ABI against the description committed for 2.0.0
+# The shared library's ABI against the description committed for 2.0.0
 # (lumaro/abi/, made by abidw from Debian's abigail-tools). A function
 # added is growth; any other change fails, a change to a struct a caller
 # allocates included, even where abidiff would call it compatible: such a

@@ -20,9 +20,7 @@
  * input leaves *image NULL and holds no memory.
  * Ownership: an image read is the caller's, freed with lumaro_image_free.
  * Threads: the reader holds no state of its own. Any number of threads may
- * read at once, each with its own stream or bytes, image and result. (The
- * command-line kit, lumaro_cli.h, is another library, and serves one
- * thread.)
+ * read at once, each with its own stream or bytes, image and result.
  * Growth: each struct the caller allocates (lumaro_result, lumaro_limits,
  * lumaro_info) starts with its size, which LUMARO_INIT sets; a later
  * version of the library reads and writes only what that size holds, so a

@@ -3,8 +3,8 @@
  * lumaro's command-line kit: the eight operations a graymap filter is built
  * from (pgm_init ... pm_bitstomaxval), over the reader of lumaro.h. Unlike
  * the reader, they speak for a program and end the process on failure;
- * they are for a program's main, not for a library. A library of its own
- * (lumaro-cli), which needs the reader's.
+ * they are for a program's main, not for a library. grayface's own, a
+ * static library of its build that is never installed.
  *
  * Every operation that can fail reports it on standard error as
  * "<program>: <message>", in one write, and ends the process with status
@@ -20,18 +20,6 @@
 #include <stdio.h>
 
 #include "lumaro.h"
-
-/* Only the functions below leave a shared build of the kit. A program on a
- * Windows DLL defines LUMARO_CLI_DLL (pkg-config and the CMake package do). */
-#if defined(_WIN32) && defined(LUMARO_CLI_BUILDING_DLL)
-#define LUMARO_CLI_API __declspec(dllexport)
-#elif defined(_WIN32) && defined(LUMARO_CLI_DLL)
-#define LUMARO_CLI_API __declspec(dllimport)
-#elif defined(__GNUC__) && !defined(_WIN32)
-#define LUMARO_CLI_API __attribute__((visibility("default")))
-#else
-#define LUMARO_CLI_API
-#endif
 
 #if defined(__MINGW32__)
 /* The kit formats with MinGW's C99 printf (__USE_MINGW_ANSI_STDIO). */
@@ -85,24 +73,22 @@ typedef struct lumaro_advice {
   int (*extra_operand)(const char* previous, const char* extra, lumaro_append* add, void* to);
 } lumaro_advice;
 
-/* Makes the kit speak for the program: called once, before pgm_init (a
- * static initialiser of the program's serves). Each struct starts with its
- * size, which the program sets (sizeof); the kit takes what that size
- * holds, so a program built against this header works with a later kit.
- * The texts and functions they point to must live to the end of the
- * process; either may be NULL. Until it is called the kit speaks as a
- * program with no more to say than its name, argv[0]. */
-LUMARO_CLI_API void lumaro_set_program(const lumaro_program_identity* identity,
-                                       const lumaro_advice* advice);
+/* Makes the kit speak for the program: called once by main, before
+ * pgm_init. Each struct starts with its size, which the program sets
+ * (sizeof); the kit takes what that size holds. The texts and functions
+ * they point to must live to the end of the process; either may be NULL.
+ * Until it is called the kit speaks as a program with no more to say than
+ * its name, argv[0]. */
+void lumaro_set_program(const lumaro_program_identity* identity, const lumaro_advice* advice);
 
 /* The program's name as the kit's reports give it (argv[0], escaped where
  * it would act on a terminal), for a program's advice. */
-LUMARO_CLI_API const char* lumaro_program_name(void);
+const char* lumaro_program_name(void);
 
 /* Quotes `text` as the kit's reports show names, for a program's advice:
  * in single quotes, for a POSIX shell, escaped where a terminal would act
  * on a byte. */
-LUMARO_CLI_API void lumaro_quote(const char* text, lumaro_append* add, void* to);
+void lumaro_quote(const char* text, lumaro_append* add, void* to);
 
 /* Records the program name (argv[0] without its directories) and takes the
  * kit's own options out of the argument vector: -h/--help (and /? on
@@ -115,15 +101,15 @@ LUMARO_CLI_API void lumaro_quote(const char* text, lumaro_append* add, void* to)
  * It also arranges for standard output to be checked when the process
  * exits: if anything written there was lost, the exit reports why and the
  * status becomes 1. */
-LUMARO_CLI_API void pgm_init(int* argc, char* argv[]);
+void pgm_init(int* argc, char* argv[]);
 
 /* Opens a file for binary reading; "-" means standard input. */
-LUMARO_CLI_API FILE* pm_openr(const char* name);
+FILE* pm_openr(const char* name);
 
 /* Reports the first operand beyond the program's max_operands, if any,
  * then "usage: <program> <synopsis>", the program's advice and where help
  * is, and exits 1. */
-LUMARO_CLI_API LUMARO_NORETURN void pm_usage(const char* synopsis);
+LUMARO_NORETURN void pm_usage(const char* synopsis);
 
 /* Reads the first image of the stream completely (lumaro_read_file), and
  * reports a refusal, with the program's advice, and exits 1. What may be
@@ -135,28 +121,28 @@ LUMARO_CLI_API LUMARO_NORETURN void pm_usage(const char* synopsis);
  * to, and says once on a terminal what it waits for. The rows are the
  * caller's, freed with pgm_freearray. Later reports from pm_error name this
  * input. */
-LUMARO_CLI_API uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval);
+uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval);
 
 /* Frees what pgm_readpgm returned; NULL is nothing to free. */
-LUMARO_CLI_API void pgm_freearray(uint32_t** rows);
+void pgm_freearray(uint32_t** rows);
 
 /* Closes a stream from pm_openr; standard input is left open. */
-LUMARO_CLI_API void pm_close(FILE* file);
+void pm_close(FILE* file);
 
 /* The smallest n with maxval <= 2^n - 1. */
-LUMARO_CLI_API int pm_maxvaltobits(uint32_t maxval);
+int pm_maxvaltobits(uint32_t maxval);
 
 /* Reports the printf-style message, after the name of the input that
  * pgm_readpgm read if it has, then the program's advice, and exits 1. */
-LUMARO_CLI_API LUMARO_NORETURN void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
+LUMARO_NORETURN void pm_error(const char* format, ...) LUMARO_PRINTF_FORMAT(1, 2);
 
 /* 2^bits - 1, for bits 0 to 32. */
-LUMARO_CLI_API uint32_t pm_bitstomaxval(int bits);
+uint32_t pm_bitstomaxval(int bits);
 
 /* Records why a write to standard output failed (an errno value), for the
  * report the exit's check makes; the first reason recorded stands. A
  * program that stops at a failed write calls it before it exits. */
-LUMARO_CLI_API void pm_writeerror(int error);
+void pm_writeerror(int error);
 
 #ifdef __cplusplus
 }
