@@ -25,6 +25,7 @@ int main(int argc, char* argv[]) {
   runtime_startup();
   std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
 
+  grayface_speak_for_itself();
   grayface_run_as(argv[0]);
   pgm_init(&argc, argv);
 

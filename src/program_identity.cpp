@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What grayface says of itself: its name, version, synopsis and help text.
-// The graymap library prints them in its reports, --help and --version; this
-// is their one home, handed to the library with the program's advice
-// (hints.cpp) before main runs. The version comes from the build (project()
-// in CMakeLists.txt).
+// The command-line kit prints them in its reports, --help and --version; this
+// is their one home, handed to the kit with the program's advice (hints.cpp)
+// by main. The version comes from the build (project() in CMakeLists.txt).
 #include "program_identity.h"
 
 #include <cstring>
@@ -79,9 +78,7 @@ const lumaro_program_identity grayface_identity = {
     "One picture a run: grayface-batch converts many.",
 };
 
-// Before main, and so before pgm_init: the library speaks for grayface from
-// its first report on.
-namespace {
-[[maybe_unused]] const bool registered =
-    (write_about(), lumaro_set_program(&grayface_identity, &grayface_advice), true);
-}  // namespace
+void grayface_speak_for_itself() {
+  write_about();
+  lumaro_set_program(&grayface_identity, &grayface_advice);
+}

@@ -128,6 +128,7 @@ using ScratchFilesDeathTest = ScratchFiles;
 // The command the program's help gives for other pictures, as a regular
 // expression, with IMAGE and OUTPUT in it made the patterns given.
 std::string hint_pattern(const std::string& image, const std::string& output) {
+  grayface_speak_for_itself();
   const std::string about = grayface_identity.about;
   const std::string intro = "graymaps first:\n  ";
   const size_t at = about.find(intro);
@@ -251,6 +252,7 @@ TEST_F(ScratchFilesDeathTest, RefusalOfAnotherKindCarriesTheProgramsCommand) {
 // pm_usage names an operand only when there are more than the program takes.
 TEST(LibraryDeathTest, UsageNamesOnlyAnExtraOperand) {
   const auto usage_after = [](std::vector<std::string> args) {
+    grayface_speak_for_itself();
     init(std::move(args), [] { pm_usage(grayface_identity.synopsis); });
   };
   const std::string usage = "usage: grayface \\[pgmfile\\]\nTry 'grayface --help'";
