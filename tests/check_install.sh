@@ -3,11 +3,15 @@
 # What `cmake --install` puts under a prefix, for any distribution: the
 # program, its manual page, and README, NEWS and LICENSE as they are. The
 # Debian-only files (the changelog in Debian's form, the copyright file)
-# are the Debian package's alone.
+# are the Debian package's alone. A shared build installs one shared
+# library, the reader, and nothing installed exports the command-line
+# kit's names. Given a picture and its FaceSaver text, the installed
+# programs are run where they lie, with nothing telling the loader where
+# their library is.
 #
-# usage: check_install.sh CMAKE BUILD_DIR
+# usage: check_install.sh CMAKE BUILD_DIR [PICTURE EXPECTED.fs]
 set -euo pipefail
-cmake=$1 build=$2
+cmake=$1 build=$2 picture=${3-} expected_fs=${4-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
@@ -29,3 +33,24 @@ done
 gzip -dc "$work/prefix/share/man/man1/grayface-batch.1.gz" |
   grep -qxF ".I $prefix/share/grayface/delegates.xml" ||
   { echo "grayface-batch.1 does not name $prefix/share/grayface/delegates.xml" >&2; exit 1; }
+
+# The shared library, one, and the kit's names nowhere.
+libraries=$(cd "$work/prefix" && find . -name '*.so*' -type f | sed 's|.*/||' | sort)
+if [ -n "$libraries" ] && ! [[ "$libraries" =~ ^liblumaro\.so\.[0-9.]+$ ]]; then
+  printf 'shared libraries installed:\n%s\n' "$libraries" >&2
+  exit 1
+fi
+while IFS= read -r -d '' file; do
+  [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+  kit=$(nm -D "$file" 2>/dev/null | awk '{ print $NF }' | grep -E '^(pm|pgm)_' || true)
+  [ -z "$kit" ] || { printf '%s exports the kit'"'"'s names:\n%s\n' "$file" "$kit" >&2; exit 1; }
+done < <(find "$work/prefix" -type f -print0)
+
+if [ -n "$picture" ]; then
+  env -u LD_LIBRARY_PATH "$work/prefix/bin/grayface" "$picture" >"$work/out.fs" ||
+    { echo "the installed grayface did not convert $picture" >&2; exit 1; }
+  cmp -s "$work/out.fs" "$expected_fs" ||
+    { echo "the installed grayface wrote other text than $expected_fs" >&2; exit 1; }
+  env -u LD_LIBRARY_PATH "$work/prefix/bin/grayface-batch" --version >/dev/null ||
+    { echo "the installed grayface-batch did not start" >&2; exit 1; }
+fi

@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The library as another program uses it: examples/graymap_info.c built
 # against the installed tree as examples/README.md says, with pkg-config and
-# with CMake's package, and run on a good, a truncated and a good file.
+# with CMake's package, and run on a good, a truncated and a good file,
+# from the scratch prefix it was installed in, with nothing telling the
+# loader where a shared library is but what the build put in the program
+# (CMake's build run path, and -Wl,-rpath from pkg-config's libdir).
 #
 # usage: installed_example.sh CMAKE BUILD_DIR SOURCE_DIR DATA_DIR
 set -euo pipefail
@@ -21,11 +24,12 @@ PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Wextra -pedantic -Werror examples/graymap_info.c \
-  $(pkg-config --cflags --libs lumaro) -o "$work/info-pkg-config"
+  $(pkg-config --cflags --libs lumaro) -Wl,-rpath,"$(pkg-config --variable=libdir lumaro)" \
+  -o "$work/info-pkg-config"
 "$cmake" -S examples -B "$work/info-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 "$cmake" --build "$work/info-cmake" >/dev/null
 
-export LD_LIBRARY_PATH=$libdir
+unset LD_LIBRARY_PATH
 for program in "$work/info-pkg-config" "$work/info-cmake/graymap_info"; do
   status=0
   (cd "$data" && "$program" maxval5.pgm truncated.pgm width1.pgm) >"$work/out" 2>"$work/err" ||
