@@ -63,8 +63,9 @@ constexpr size_t kShownBytes = 4;
 // PCX has no magic string: a manufacturer byte 0x0A, a version (0, 2 to 5)
 // and the encoding 1.
 bool is_pcx(std::string_view start) {
-  return start.size() >= 3 && start[0] == '\x0a' &&
-         (start[1] == 0 || (start[1] >= 2 && start[1] <= 5)) && start[2] == 1;
+  const char* const p = start.data();
+  return start.size() >= 3 && p[0] == '\x0a' && (p[1] == 0 || (p[1] >= 2 && p[1] <= 5)) &&
+         p[2] == 1;
 }
 
 }  // namespace

@@ -7,6 +7,21 @@
 
 namespace lumaro {
 
+#if defined(__GNUC__)
+// The trailing zero bits of a word that is not 0. A 32-bit machine counts
+// them a half at a time: __builtin_ctzll there calls libgcc's __ctzdi2,
+// which the reader, needing only the C library, does without.
+inline unsigned trailing_zeros(uint64_t word) {
+#if UINTPTR_MAX > 0xffffffffu
+  return static_cast<unsigned>(__builtin_ctzll(word));
+#else
+  const auto low = static_cast<uint32_t>(word);
+  return low != 0 ? static_cast<unsigned>(__builtin_ctz(low))
+                  : 32 + static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(word >> 32)));
+#endif
+}
+#endif
+
 static_assert(kPlainSlack > 8, "the digit scan reads past the window");
 
 // Where the compiler allows, the eight bytes are worked on at once, so the
@@ -20,7 +35,7 @@ unsigned leading_digits(const uint8_t* p, uint32_t& value) {
   // A byte's top bit set where it is not a digit; a carry can only start at
   // such a byte, so it never hides the first one.
   const uint64_t others = ((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u;
-  const unsigned n = others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  const unsigned n = others == 0 ? 8 : trailing_zeros(others) / 8;
   if (n == 0) return 0;
   // The n digits to the top bytes, zeros below them as leading zeros, then
   // pairs, quads and octets combined.

@@ -17,6 +17,7 @@
 #include "pnm_header.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "other_kinds.h"
@@ -76,9 +77,11 @@ bool HeaderParser::magic() {
     case '4': header_.raster = Raster::raw_bits; break;
     case '5': header_.raster = Raster::raw_gray; break;
     case '7':
+      // A length check and memcmp, not substr, which may throw and so
+      // needs the C++ runtime.
       in_.fill(kXvThumbnail.size());
-      if (std::string_view(reinterpret_cast<const char*>(in_.data()), in_.available())
-              .substr(0, kXvThumbnail.size()) == kXvThumbnail) {
+      if (in_.available() >= kXvThumbnail.size() &&
+          std::memcmp(in_.data(), kXvThumbnail.data(), kXvThumbnail.size()) == 0) {
         return refuse_other_kind(in_, status_);
       }
       header_.pam = true;

@@ -176,8 +176,10 @@ bool RasterReader::raw_gray() {
       }
       const size_t take = std::min(ready, n - done);
       if (widen(in_.data(), out + done, take, maxval)) {
-        const uint32_t* first = std::find_if(out + done, out + done + take,
-                                             [maxval](uint32_t s) { return s > maxval; });
+        // A loop, not std::find_if: the C++ library's debug mode
+        // (_GLIBCXX_DEBUG) checks its range in the C++ runtime.
+        const uint32_t* first = out + done;
+        while (*first <= maxval) ++first;
         return above_maxval(row, col + static_cast<size_t>(first - out), *first);
       }
       in_.skip(take * width);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "lumaro.h"
@@ -13,7 +14,9 @@ namespace lumaro {
 
 // Text of a bounded size, kept in place: making it never allocates, so a
 // reader that has run out of memory can still say so. Text beyond the
-// capacity is cut.
+// capacity is cut. The reader indexes no string_view: with the C++
+// library's assertions on (_GLIBCXX_ASSERTIONS) operator[] calls into the
+// C++ runtime, which the reader does without.
 template <size_t Capacity>
 class FixedText {
  public:
@@ -40,7 +43,7 @@ class FixedText {
 template <size_t Capacity>
 void FixedText<Capacity>::append(std::string_view text) {
   const size_t n = text.size() < Capacity - size_ ? text.size() : Capacity - size_;
-  for (size_t i = 0; i < n; ++i) text_[size_ + i] = text[i];
+  if (n != 0) std::memcpy(text_ + size_, text.data(), n);
   size_ += n;
   text_[size_] = '\0';
 }

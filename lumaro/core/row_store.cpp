@@ -150,7 +150,7 @@ uint32_t* RowStore::room(size_t n) {
   if (offset + n > block.capacity) {
     const size_t rows_here = std::min(rows_per_block_, rows_ - index * rows_per_block_);
     const size_t full = rows_here * cols_;
-    const size_t wanted = std::max({offset + n, block.capacity * 2, kBlockSamples});
+    const size_t wanted = std::max(std::max(offset + n, block.capacity * 2), kBlockSamples);
     const size_t capacity = std::min(full, wanted);
     const size_t bytes = capacity * sizeof(uint32_t);
     void* grown = block.data == nullptr
