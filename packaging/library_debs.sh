@@ -7,6 +7,13 @@
 # /usr with its multiarch library directory. The command-line kit is the
 # program's and is not among them.
 #
+# As a distribution versions every binary of a source package by the
+# source, the packages carry grayface's version (1.1.0-1), not the
+# library's own (2.0.0, its SONAME's 2 in the package's name). The symbols
+# file, packaging/debian/liblumaro2.symbols, says in which version of the
+# source each symbol appeared; it is kept by hand, and the packages are
+# not made when the library's symbols differ from it.
+#
 # The packages' maintainer is DEBFULLNAME <DEBEMAIL>, and every date in
 # them SOURCE_DATE_EPOCH's, as release.sh sets them.
 #
@@ -24,10 +31,12 @@ trap 'rm -rf "$work"' EXIT
 
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-version=$(sed -n 's/^#define LUMARO_VERSION_STRING "\(.*\)"$/\1/p' "$source/lumaro/include/lumaro.h")
-revision=$version-1
-soversion=${version%%.*}
+library_version=$(sed -n 's/^#define LUMARO_VERSION_STRING "\(.*\)"$/\1/p' \
+  "$source/lumaro/include/lumaro.h")
+soversion=${library_version%%.*}
 library=liblumaro$soversion
+version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+revision=$version-1
 
 # The reader alone, as Debian builds a CMake project: build type None and
 # dpkg-buildflags' flags with every hardening feature. The build's paths,
@@ -52,24 +61,27 @@ stage() {
     mv "$work/staging/$file" "$work/$package/$file"
   done
 }
-stage "$library" "$libdir/liblumaro.so.$soversion" "$libdir/liblumaro.so.$version"
+stage "$library" "$libdir/liblumaro.so.$soversion" "$libdir/liblumaro.so.$library_version"
+# Debian's dh_strip also drops the compilers' .comment section.
+objcopy --remove-section=.comment "$work/$library/$libdir/liblumaro.so.$library_version"
 stage liblumaro-dev usr/include/lumaro.h "$libdir/liblumaro.so" "$libdir/pkgconfig/lumaro.pc" \
   "$libdir/cmake/lumaro"
 leftover=$(cd "$work/staging" && find . -type f -o -type l)
 [ -z "$leftover" ] || { echo "library_debs.sh: installed but in no package: $leftover" >&2; exit 1; }
 
-# The library comes from grayface's source, whose version and history
-# (NEWS.md, in Debian's form) the packages carry with the copyright file.
-program_version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+# The library comes from grayface's source, whose history the packages
+# carry with the copyright file: NEWS.md as the upstream changelog, and in
+# Debian's form, each version with the packages' revision.
 printf '%s\n' "include(\"$source/cmake/news.cmake\")" \
-  "grayface_debian_changelog(\"$source/NEWS.md\" \"$work/changelog\" \"$maintainer\")" \
+  "grayface_debian_changelog(\"$source/NEWS.md\" \"$work/changelog\" \"$maintainer\" -1)" \
   >"$work/changelog.cmake"
 cmake -P "$work/changelog.cmake"
 for package in "$library" liblumaro-dev; do
   doc=$work/$package/usr/share/doc/$package
   mkdir -p "$doc"
   cp "$source/packaging/debian/copyright" "$doc/copyright"
-  gzip -9 -n <"$work/changelog" >"$doc/changelog.gz"
+  gzip -9 -n <"$work/changelog" >"$doc/changelog.Debian.gz"
+  gzip -9 -n <"$source/NEWS.md" >"$doc/changelog.gz"
 done
 
 description_body=" lumaro reads the gray forms of the portable anymap family (PGM plain
@@ -86,7 +98,7 @@ control() {
   (cd "$tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
   {
     echo "Package: $package"
-    echo "Source: grayface ($program_version)"
+    echo "Source: grayface"
     echo "Version: $revision"
     echo "Architecture: $arch"
     echo "Maintainer: $maintainer"
@@ -95,14 +107,20 @@ control() {
   } >"$tree/DEBIAN/control"
 }
 
-# The shared library: its symbols, each with the version that first had
-# it, and the dependencies dpkg-shlibdeps finds.
+# The shared library: its symbols, each with the version of the source
+# that first had it, checked against what the library exports (-c4: a
+# symbol added or gone fails), and the dependencies dpkg-shlibdeps finds.
 mkdir -p "$work/debian"
 printf 'Source: grayface\n\nPackage: %s\nArchitecture: any\n' "$library" >"$work/debian/control"
-(cd "$work" && dpkg-gensymbols -q -p"$library" -P"$work/$library" -v"$version" \
-  -O"$work/symbols" >/dev/null)
-depends=$(cd "$work" && dpkg-shlibdeps -O -e"$work/$library/$libdir/liblumaro.so.$version" 2>/dev/null |
-  sed -n 's/^shlibs:Depends=//p')
+cp "$source/packaging/debian/$library.symbols" "$work/debian/$library.symbols"
+(cd "$work" && dpkg-gensymbols -c4 -p"$library" -P"$work/$library" -v"$revision" \
+  -O"$work/symbols" >"$work/symbols.log" 2>&1) || {
+  echo "library_debs.sh: the library's symbols are not those of packaging/debian/$library.symbols:" >&2
+  cat "$work/symbols.log" >&2
+  exit 1
+}
+depends=$(cd "$work" && dpkg-shlibdeps -O -e"$work/$library/$libdir/liblumaro.so.$library_version" \
+  2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 control "$library" "Multi-Arch: same" "Section: libs" "Priority: optional" "Depends: $depends" \
   "Description: graymap reader library (PGM, PBM, gray PAM)" "$description_body" \
   " ." " This package holds the shared library."

@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 debs=("$dir"/liblumaro2_*.deb "$dir"/liblumaro-dev_*.deb)
 for deb in "${debs[@]}"; do [ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }; done
 
-tags=$(lintian --pedantic --info --tag-display-limit 0 "${debs[@]}" 2>&1 |
+tags=$(lintian -I -E --pedantic --tag-display-limit 0 "${debs[@]}" 2>&1 |
   grep -v "^running with root privileges is not recommended")
 [ -z "$tags" ] || complain "lintian says:
 $tags"
