@@ -110,8 +110,6 @@ package windows ZIP -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake
 # command-line kit stays the program's, linked into it.
 DEBFULLNAME=$maintainer_name DEBEMAIL=$maintainer_address \
   bash "$source/packaging/library_debs.sh" "$source" "$dir" >/dev/null
-lumaro_version=$(sed -n 's/^#define LUMARO_VERSION_STRING "\(.*\)"$/\1/p' \
-  "$source/lumaro/include/lumaro.h")
 
 # The static programs for any x86-64 Linux (grayface-batch runs the grayface
 # beside it), with their manuals, the ImageMagick delegate, README, NEWS and
@@ -157,7 +155,7 @@ ZIP
 
 cd "$dir"
 files=("$name.tar.gz" grayface_"${version}"_{amd64,i386,arm64,armhf}.deb "$linux.tar.gz"
-  "$name-win64.zip" "$name-web.zip" {liblumaro2,liblumaro-dev}_"${lumaro_version}-1_amd64.deb")
+  "$name-win64.zip" "$name-web.zip" {liblumaro2,liblumaro-dev}_"${version}-1_amd64.deb")
 for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "release.sh: $file was not made; DIR holds: $(ls)" >&2; exit 1; }
 done
