@@ -160,8 +160,7 @@ TEST(PublicApi, NotesOfAnImageRead) {
   const Read read = read_memory("P2 1 1 9 5\nP2 1 1 9 6\n");
   ASSERT_EQ(read.status, LUMARO_OK);
   EXPECT_EQ(read.result.note, LUMARO_NOTE_ANOTHER_IMAGE);
-  EXPECT_STREQ(lumaro_note_text(read.result.note),
-               "another image follows, and only the first is used");
+  EXPECT_STREQ(lumaro_note_text(read.result.note), "another image follows");
   lumaro_image_free(read.image);
   const Read clean = read_memory("P2 1 1 9 5\n");
   EXPECT_EQ(clean.result.note, LUMARO_NOTE_NONE);

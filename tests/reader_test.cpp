@@ -380,7 +380,7 @@ TEST(Reader, ZeroWidthWithTheMostRowsHasNothingToRead) {
 // What follows the image: only whitespace passes unremarked, however long.
 TEST(Reader, WarnsOfWhatFollowsTheImage) {
   const std::string image = "P5 2 1 255\n\x01\x02";
-  const std::string kAnother = "another image follows, and only the first is used";
+  const std::string kAnother = "another image follows";
   const std::string kData = "data after the image is ignored";
   const std::pair<std::string, std::string> cases[] = {
       {image, ""},

@@ -175,8 +175,11 @@ uint32_t** pgm_readpgm(FILE* file, int* cols, int* rows, uint32_t* maxval) {
     const bool left = file == stdin && result.left_after_image != 0;
     lumaro::Report report;
     report << name << ": warning: ";
-    if (left && result.note == LUMARO_NOTE_ANOTHER_IMAGE) {
-      report << "another image follows, and is left for the next reader";
+    // The library's note says only that another image follows; the
+    // program reads one.
+    if (result.note == LUMARO_NOTE_ANOTHER_IMAGE) {
+      report << (left ? "another image follows, and is left for the next reader"
+                      : "another image follows, and only the first is used");
     } else {
       report << lumaro_note_text(result.note);
     }

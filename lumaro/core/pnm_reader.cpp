@@ -81,7 +81,7 @@ const char* note_text(lumaro_note note) {
   switch (note) {
     case LUMARO_NOTE_NONE: break;
     case LUMARO_NOTE_TRAILING_DATA: return "data after the image is ignored";
-    case LUMARO_NOTE_ANOTHER_IMAGE: return "another image follows, and only the first is used";
+    case LUMARO_NOTE_ANOTHER_IMAGE: return "another image follows";
     case LUMARO_NOTE_CRLF_HEADER:
       return "the header seems to end with CR LF, as a text-mode writer makes it: the picture is "
              "likely shifted by a byte";

@@ -24,7 +24,11 @@
  * Growth: each struct the caller allocates (lumaro_result, lumaro_limits,
  * lumaro_info) starts with its size, which LUMARO_INIT sets; a later
  * version of the library reads and writes only what that size holds, so a
- * program built against this header works with it unchanged.
+ * program built against this header works with it unchanged. The smallest
+ * size taken is one that holds the size itself (sizeof(size_t)), and for
+ * lumaro_result its status too (offsetof(lumaro_result, status) +
+ * sizeof(lumaro_status)); a smaller one is refused with LUMARO_EINVAL, and
+ * such a result is left as it was.
  * Sequences: after an image, the whitespace that follows it, however long,
  * up to the next image or the end, is taken too, and the stream is left at
  * the next image's first byte, so a loop reads images until LUMARO_EEMPTY:
@@ -46,6 +50,9 @@
  * The C runtime: the library is C++ inside, without exceptions or run-time
  * types; it needs only the C library, so a C program links it, static or
  * shared, with nothing else (cc prog.c -llumaro).
+ * Building with it: pkg-config's module is lumaro (pkg-config --cflags
+ * --libs lumaro); CMake's package is found with find_package(lumaro CONFIG)
+ * and its target is lumaro::lumaro.
  */
 #ifndef LUMARO_H
 #define LUMARO_H
@@ -88,36 +95,41 @@ extern "C" {
  * with it is a lumaro_note. */
 typedef enum lumaro_status {
   LUMARO_OK = 0,
-  LUMARO_EINVAL,      /* a null argument, or a struct whose size is not set */
-  LUMARO_ENOMEM,      /* out of memory */
-  LUMARO_EREAD,       /* the stream failed; the message gives the system's reason */
-  LUMARO_EEMPTY,      /* no byte at all: after the last image, the end */
-  LUMARO_ETRUNCATED,  /* the input ended before the image did */
-  LUMARO_ENOTPNM,     /* not a PBM, PGM or PAM image, nor a kind below */
-  LUMARO_EOTHERKIND,  /* a picture of another format (PNG, JPEG, TIFF ...) */
-  LUMARO_ECOMPRESSED, /* compressed data; lumaro_result.compression says how */
-  LUMARO_ECOLOR,      /* a color image (PPM), or a PAM of more than one channel */
-  LUMARO_EHEADER,     /* a header that breaks the format's rules */
-  LUMARO_ESAMPLE,     /* a sample above maxval, or not a number */
-  LUMARO_ELIMIT       /* larger than a limit: the caller's, the library's or the machine's */
+  LUMARO_EINVAL = 1,      /* a null argument, or a struct whose size is not set */
+  LUMARO_ENOMEM = 2,      /* out of memory */
+  LUMARO_EREAD = 3,       /* the stream failed; the message gives the system's reason */
+  LUMARO_EEMPTY = 4,      /* no byte at all: after the last image, the end */
+  LUMARO_ETRUNCATED = 5,  /* the input ended before the image did */
+  LUMARO_ENOTPNM = 6,     /* not a PBM, PGM or PAM image, nor a kind below */
+  LUMARO_EOTHERKIND = 7,  /* a picture of another format (PNG, JPEG, TIFF ...) */
+  LUMARO_ECOMPRESSED = 8, /* compressed data; lumaro_result.compression says how */
+  LUMARO_ECOLOR = 9,      /* a color image (PPM), or a PAM of more than one channel */
+  LUMARO_EHEADER = 10,    /* a header that breaks the format's rules */
+  LUMARO_ESAMPLE = 11,    /* a sample above maxval, or not a number */
+  LUMARO_ELIMIT = 12      /* larger than a limit: the caller's, the library's or the machine's */
 } lumaro_status;
 
 /* What may be wrong with an image that was read all the same. */
 typedef enum lumaro_note {
   LUMARO_NOTE_NONE = 0,
-  LUMARO_NOTE_TRAILING_DATA, /* bytes other than whitespace follow the image */
-  LUMARO_NOTE_ANOTHER_IMAGE, /* another image follows; only the first is read */
-  LUMARO_NOTE_CRLF_HEADER    /* a raw header seems to end with CR LF: a text-mode writer's */
+  LUMARO_NOTE_TRAILING_DATA = 1, /* bytes other than whitespace follow the image */
+  /* Another image follows this one, which is all a call reads; the next
+   * call reads the next image (see Sequences above). */
+  LUMARO_NOTE_ANOTHER_IMAGE = 2,
+  LUMARO_NOTE_CRLF_HEADER = 3 /* a raw header seems to end with CR LF: a text-mode writer's */
 } lumaro_note;
 
-/* The form of an image, by its magic number. */
+/* The form of an image, by its magic number. The library has no text for
+ * a form: a caller names it by the magic number, as in the comments (a
+ * table of "P1", "P2", "P4", "P5", "P7" indexed by the value less 1), or by
+ * its own words. */
 typedef enum lumaro_form {
   LUMARO_FORM_NONE = 0,
-  LUMARO_FORM_PBM_PLAIN, /* P1 */
-  LUMARO_FORM_PGM_PLAIN, /* P2 */
-  LUMARO_FORM_PBM_RAW,   /* P4 */
-  LUMARO_FORM_PGM_RAW,   /* P5 */
-  LUMARO_FORM_PAM        /* P7, of depth 1 */
+  LUMARO_FORM_PBM_PLAIN = 1, /* P1 */
+  LUMARO_FORM_PGM_PLAIN = 2, /* P2 */
+  LUMARO_FORM_PBM_RAW = 3,   /* P4 */
+  LUMARO_FORM_PGM_RAW = 4,   /* P5 */
+  LUMARO_FORM_PAM = 5        /* P7, of depth 1 */
 } lumaro_form;
 
 /* The library's own limit on width and height, so that a row's size in bits
@@ -141,7 +153,9 @@ typedef struct lumaro_limits {
 /* A gray image, made by the library: rows[y][x], top row first, width
  * samples a row, each within 0 ... maxval. maxval is 1 to 65535; a bitmap
  * reads as maxval 1, black 0. A picture of no samples (width or height 0)
- * has no rows to look up: rows is NULL. */
+ * has no rows to look up: rows is NULL. Each row's samples are contiguous,
+ * but the rows are not one block: rows[y + 1] need not be rows[y] + width,
+ * so a caller that wants one array (numpy, say) copies row by row. */
 typedef struct lumaro_image {
   uint32_t width;
   uint32_t height;
@@ -178,10 +192,12 @@ typedef struct lumaro_result {
   /* lumaro_read_file: whether the stream's file was left at the first byte
    * after the image and its whitespace, for the next reader of its
    * descriptor (a file that can seek), or a stream without a descriptor
-   * for its next reader. */
+   * for its next reader; 0 after a failure. */
   int left_after_image;
   /* lumaro_read_memory: the bytes the image and the whitespace after it
-   * take, where the next image would start. */
+   * take, where the next image would start. 0 after a failure, and from
+   * every other call: a refused input says nothing of where another would
+   * start. */
   size_t consumed;
 } lumaro_result;
 
