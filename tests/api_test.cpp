@@ -499,6 +499,217 @@ TEST(PublicApi, RefusesNullArguments) {
   EXPECT_EQ(lumaro_read_memory("P5", 2, nullptr, nullptr, nullptr), LUMARO_EINVAL);
 }
 
+// Each call refuses each argument alone that is null, or a struct too small
+// to hold its size, with the status in the result and no image; the same
+// call with every argument good reads. The smallest sizes are taken: a
+// result that holds its status, limits and info that hold their size.
+TEST(PublicApi, EveryCallRefusesEachBadArgument) {
+  static const char kBytes[] = "P5 1 1 255\n\x07";
+  const size_t size = sizeof kBytes - 1;
+  FILE* const file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(kBytes, 1, size, file);
+  struct Arguments {
+    bool stream = true, data = true, image = true, info = true;
+    size_t limits_size = sizeof(lumaro_limits), info_size = sizeof(lumaro_info);
+  };
+  enum Call { kReadFile, kReadMemory, kInfoFile, kInfoMemory };
+  const auto call = [&](Call which, const Arguments& with, lumaro_result* result) {
+    std::rewind(file);
+    lumaro_limits limits;
+    LUMARO_INIT(limits);
+    limits.size = with.limits_size;
+    lumaro_info info;
+    LUMARO_INIT(info);
+    info.size = with.info_size;
+    // Anything but null: a refused read must leave it null.
+    lumaro_image* image = reinterpret_cast<lumaro_image*>(&info);
+    lumaro_image** const image_out = with.image ? &image : nullptr;
+    FILE* const stream = with.stream ? file : nullptr;
+    const void* const data = with.data ? kBytes : nullptr;
+    lumaro_info* const info_out = with.info ? &info : nullptr;
+    lumaro_status status = LUMARO_OK;
+    switch (which) {
+      case kReadFile: status = lumaro_read_file(stream, &limits, image_out, result); break;
+      case kReadMemory: status = lumaro_read_memory(data, size, &limits, image_out, result); break;
+      case kInfoFile: status = lumaro_info_file(stream, &limits, info_out, result); break;
+      case kInfoMemory: status = lumaro_info_memory(data, size, &limits, info_out, result); break;
+    }
+    if (which == kReadFile || which == kReadMemory) {
+      if (status == LUMARO_OK) {
+        EXPECT_EQ(image->rows[0][0], 7u);
+        lumaro_image_free(image);
+      } else if (with.image) {
+        EXPECT_EQ(image, nullptr) << "a refused read left an image";
+      }
+    } else if (status == LUMARO_OK && with.info_size == sizeof info) {
+      EXPECT_EQ(info.width, 1u);
+    }
+    return status;
+  };
+  const auto stream_null = [] {
+    Arguments a;
+    a.stream = false;
+    return a;
+  }();
+  const auto data_null = [] {
+    Arguments a;
+    a.data = false;
+    return a;
+  }();
+  const auto image_null = [] {
+    Arguments a;
+    a.image = false;
+    return a;
+  }();
+  const auto info_null = [] {
+    Arguments a;
+    a.info = false;
+    return a;
+  }();
+  const auto limits_unset = [] {
+    Arguments a;
+    a.limits_size = sizeof(size_t) - 1;
+    return a;
+  }();
+  const auto info_unset = [] {
+    Arguments a;
+    a.info_size = sizeof(size_t) - 1;
+    return a;
+  }();
+  const struct {
+    const char* name;
+    Call which;
+    Arguments bad;
+  } cases[] = {
+      {"read_file: stream", kReadFile, stream_null},
+      {"read_file: image", kReadFile, image_null},
+      {"read_file: limits' size", kReadFile, limits_unset},
+      {"read_memory: data", kReadMemory, data_null},
+      {"read_memory: image", kReadMemory, image_null},
+      {"read_memory: limits' size", kReadMemory, limits_unset},
+      {"info_file: stream", kInfoFile, stream_null},
+      {"info_file: info", kInfoFile, info_null},
+      {"info_file: limits' size", kInfoFile, limits_unset},
+      {"info_file: info's size", kInfoFile, info_unset},
+      {"info_memory: data", kInfoMemory, data_null},
+      {"info_memory: info", kInfoMemory, info_null},
+      {"info_memory: limits' size", kInfoMemory, limits_unset},
+      {"info_memory: info's size", kInfoMemory, info_unset},
+  };
+  for (const auto& c : cases) {
+    lumaro_result result;
+    LUMARO_INIT(result);
+    EXPECT_EQ(call(c.which, c.bad, &result), LUMARO_EINVAL) << c.name;
+    EXPECT_EQ(result.status, LUMARO_EINVAL) << c.name;
+    EXPECT_STREQ(result.message, lumaro_status_text(LUMARO_EINVAL)) << c.name;
+    LUMARO_INIT(result);
+    EXPECT_EQ(call(c.which, Arguments{}, &result), LUMARO_OK) << c.name << ": " << result.message;
+    // The smallest sizes taken, and none: a result is optional.
+    Arguments smallest;
+    smallest.limits_size = smallest.info_size = sizeof(size_t);
+    EXPECT_EQ(call(c.which, smallest, nullptr), LUMARO_OK) << c.name;
+  }
+  // A result that holds its status gets it, and nothing beyond; one that
+  // does not is refused and left as it was.
+  const size_t fits = offsetof(lumaro_result, status) + sizeof(lumaro_status);
+  for (const size_t result_size : {fits, fits - 1}) {
+    lumaro_result result;
+    std::memset(&result, 0xA5, sizeof result);
+    result.size = result_size;
+    const lumaro_status status = call(kReadMemory, Arguments{}, &result);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(&result);
+    if (result_size == fits) {
+      EXPECT_EQ(status, LUMARO_OK);
+      EXPECT_EQ(result.status, LUMARO_OK);
+    } else {
+      EXPECT_EQ(status, LUMARO_EINVAL);
+    }
+    for (size_t at = result_size; at < sizeof result; ++at) {
+      ASSERT_EQ(bytes[at], 0xA5) << "written at " << at << " of a result of " << result_size;
+    }
+  }
+  std::fclose(file);
+}
+
+// A refusal shows bytes from the input as they are only where they are
+// visible ASCII, '!' to '~': others show as a byte's number, or '?'.
+TEST(PublicApi, RefusalsShowOnlyVisibleBytes) {
+  const std::string pam = "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n";
+  const std::string after_magic = "expected whitespace after the magic number, found ";
+  const std::string not_pnm =
+      "not a PBM, PGM or PAM image (magic number P1, P2, P4, P5 or P7): it starts with ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"P5!", after_magic + "'!'"},
+      {"P5~", after_magic + "'~'"},
+      {"P5\x7f", after_magic + "byte 0x7f"},
+      {"P5\x1f", after_magic + "byte 0x1f"},
+      {pam + "TUPLTYPE a~\x7f!\x1f\x80 b\nENDHDR\n\x07",
+       "PAM header: tuple type 'a~?!?? b' is not gray (GRAYSCALE or BLACKANDWHITE)"},
+      {pam + "X~\x7f 3\nENDHDR\n\x07", "PAM header: unknown keyword 'X~?'"},
+      {"!~ ~~", not_pnm + "0x21 0x7e 0x20 0x7e ('!~ ~')"},
+      {"ab\x7f!", not_pnm + "0x61 0x62 0x7f 0x21"},
+      {"ab\x1f!", not_pnm + "0x61 0x62 0x1f 0x21"},
+  };
+  for (const auto& [bytes, message] : cases) {
+    const Read read = read_memory(bytes);
+    EXPECT_NE(read.status, LUMARO_OK) << bytes;
+    EXPECT_EQ(read.result.message, message) << bytes;
+  }
+}
+
+// The enums' values are the header's numbers, which a caller through ctypes
+// writes out; a result or info cleared by LUMARO_INIT holds the first of
+// each, and each note has its text, the first and any other value none.
+TEST(PublicApi, EnumsHaveTheirWrittenValues) {
+  const std::pair<int, int> values[] = {
+      {LUMARO_OK, 0},
+      {LUMARO_EINVAL, 1},
+      {LUMARO_ENOMEM, 2},
+      {LUMARO_EREAD, 3},
+      {LUMARO_EEMPTY, 4},
+      {LUMARO_ETRUNCATED, 5},
+      {LUMARO_ENOTPNM, 6},
+      {LUMARO_EOTHERKIND, 7},
+      {LUMARO_ECOMPRESSED, 8},
+      {LUMARO_ECOLOR, 9},
+      {LUMARO_EHEADER, 10},
+      {LUMARO_ESAMPLE, 11},
+      {LUMARO_ELIMIT, 12},
+      {LUMARO_NOTE_NONE, 0},
+      {LUMARO_NOTE_TRAILING_DATA, 1},
+      {LUMARO_NOTE_ANOTHER_IMAGE, 2},
+      {LUMARO_NOTE_CRLF_HEADER, 3},
+      {LUMARO_FORM_NONE, 0},
+      {LUMARO_FORM_PBM_PLAIN, 1},
+      {LUMARO_FORM_PGM_PLAIN, 2},
+      {LUMARO_FORM_PBM_RAW, 3},
+      {LUMARO_FORM_PGM_RAW, 4},
+      {LUMARO_FORM_PAM, 5},
+  };
+  for (const auto& [value, written] : values) EXPECT_EQ(value, written);
+  // What a refused header leaves, and an image with nothing after it.
+  lumaro_info info;
+  LUMARO_INIT(info);
+  info.form = LUMARO_FORM_PAM;
+  EXPECT_EQ(lumaro_info_memory("P6 1 1 255\n", 11, nullptr, &info, nullptr), LUMARO_ECOLOR);
+  EXPECT_EQ(info.form, 0);
+  const Read clean = read_memory("P5 1 1 255\n\x07");
+  EXPECT_EQ(clean.result.note, 0);
+  lumaro_image_free(clean.image);
+  const std::pair<int, std::string> notes[] = {
+      {-1, ""},
+      {LUMARO_NOTE_NONE, ""},
+      {LUMARO_NOTE_TRAILING_DATA, "data after the image is ignored"},
+      {LUMARO_NOTE_ANOTHER_IMAGE, "another image follows"},
+      {LUMARO_NOTE_CRLF_HEADER,
+       "the header seems to end with CR LF, as a text-mode writer makes "
+       "it: the picture is likely shifted by a byte"},
+      {LUMARO_NOTE_CRLF_HEADER + 1, ""},
+  };
+  for (const auto& [note, text] : notes) EXPECT_EQ(lumaro_note_text(note), text) << note;
+}
+
 // Every status has words of its own, and a value outside the enum has some.
 TEST(PublicApi, EveryStatusHasItsText) {
   std::set<std::string> texts;
