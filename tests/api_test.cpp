@@ -403,6 +403,34 @@ TEST(PublicApi, StreamPeekedThroughStdio) {
   std::fclose(piped);
 }
 
+#if defined(__GLIBC__)
+// A pipe's stream given back more than its buffer held before the byte read
+// (glibc keeps what ungetc pushed back beyond it in a backup area): the
+// pushed-back byte, then the rest of the buffer, then the pipe.
+TEST(PublicApi, StreamGivenBackMoreThanItRead) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const std::string rest = "5 2 1 255\n\x07\x08";
+  ASSERT_EQ(write(pipe_ends[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  FILE* const piped = fdopen(pipe_ends[0], "rb");
+  ASSERT_NE(piped, nullptr);
+  // The whole of what the pipe holds comes into the buffer; the '5' read
+  // goes back where it was, and a 'P' before it.
+  ASSERT_EQ(std::getc(piped), '5');
+  ASSERT_EQ(std::ungetc('5', piped), '5');
+  ASSERT_EQ(std::ungetc('P', piped), 'P');
+  close(pipe_ends[1]);
+  lumaro_image* image = nullptr;
+  lumaro_result result;
+  LUMARO_INIT(result);
+  ASSERT_EQ(lumaro_read_file(piped, nullptr, &image, &result), LUMARO_OK) << result.message;
+  EXPECT_EQ(image->width, 2u);
+  EXPECT_EQ(image->rows[0][1], 8u);
+  lumaro_image_free(image);
+  std::fclose(piped);
+}
+#endif
+
 // The header alone: the same refusals a read gives for what it shows, from
 // memory and from a stream, which is left where it stood.
 TEST(PublicApi, InfoReadsTheHeaderOnly) {
