@@ -388,6 +388,26 @@ TEST(Library, OutputFailureKeepsTheFirstReason) {
   std::fclose(stream);
   EXPECT_EQ(reason, ENOSPC) << std::strerror(reason);
 }
+
+// A flush that fails is reported by the exit's check even where the
+// stream's error flag does not show it: glibc's fflush of a stream that
+// has read ahead, whose descriptor is gone, fails (EBADF) with no flag set.
+TEST(Library, OutputFlushFailureUnflagged) {
+  FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  std::fputs("abc", stream);
+  std::rewind(stream);
+  ASSERT_EQ(std::getc(stream), 'a');
+  close(fileno(stream));
+  FILE* const real_stdout = stdout;
+  stdout = stream;
+  const bool flagged = std::ferror(stdout) != 0;
+  // The stream is closed by the check.
+  const int reason = lumaro::close_standard_output();
+  stdout = real_stdout;
+  EXPECT_FALSE(flagged);
+  EXPECT_EQ(reason, EBADF) << std::strerror(reason);
+}
 #endif
 
 }  // namespace
