@@ -67,7 +67,7 @@ gzip -dc "$work/root/usr/share/man/man1/grayface-batch.1.gz" |
 
 # Debian's own checks, pedantic ones and hardening among them: not one tag.
 if command -v lintian >/dev/null; then
-  tags=$(lintian -I --pedantic --tag-display-limit 0 "$deb" 2>/dev/null)
+  tags=$(lintian -I -E --pedantic --tag-display-limit 0 "$deb" 2>/dev/null)
   [ -z "$tags" ] || complain "lintian: $tags"
 else
   echo "lintian is not installed: the package's Debian checks are left out" >&2
