@@ -170,6 +170,14 @@ class Picture {
 
 // The temporary name's mark, for the walk to know a file left by a killed run.
 extern const char* const kTemporaryMark;
+// The names the next try at a temporary file for `final_name` is made
+// under: hidden beside it, or the mark alone where that name is too long.
+// Each call gives names no call of this process gave before.
+struct TemporaryNames {
+  std::string beside;
+  std::string alone;
+};
+TemporaryNames next_temporary_names(const std::string& final_name, unsigned long process);
 
 // Child processes, which a signal ends. Each worker has its own slots.
 class Children {

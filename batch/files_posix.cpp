@@ -20,7 +20,6 @@
 
 namespace batch {
 
-const char* const kTemporaryMark = ".grayface-batch-";
 std::atomic<int> stop_signal{0};
 
 std::string reason(int error) { return std::strerror(error); }
@@ -125,20 +124,15 @@ FILE* open_file(const Folder& folder, const std::string& name, std::string& why)
   return file;
 }
 
-namespace {
-std::atomic<unsigned long> temporaries_made{0};
-}  // namespace
-
 Temporary::Temporary(const Folder& folder, const std::string& final_name)
     : folder_(folder), final_(final_name) {
-  const std::string pid = std::to_string(getpid());
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    const std::string serial = pid + "-" + std::to_string(temporaries_made++);
-    name_ = "." + final_ + kTemporaryMark + serial;
+    const TemporaryNames names = next_temporary_names(final_, static_cast<unsigned long>(getpid()));
+    name_ = names.beside;
     fd_ = openat(folder_.fd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                  0666);
     if (fd_ < 0 && errno == ENAMETOOLONG) {
-      name_ = kTemporaryMark + serial;
+      name_ = names.alone;
       fd_ = openat(folder_.fd(), name_.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }

@@ -19,7 +19,6 @@
 
 namespace batch {
 
-const char* const kTemporaryMark = ".grayface-batch-";
 std::atomic<int> stop_signal{0};
 
 namespace {
@@ -182,21 +181,16 @@ FILE* open_file(const Folder& folder, const std::string& name, std::string& why)
   return file;
 }
 
-namespace {
-std::atomic<unsigned long> temporaries_made{0};
-}  // namespace
-
 Temporary::Temporary(const Folder& folder, const std::string& final_name)
     : folder_(folder), final_(final_name) {
-  const std::string pid = std::to_string(GetCurrentProcessId());
   DWORD error = 0;
   for (int attempt = 0; attempt < 100 && !made_; ++attempt) {
-    const std::string serial = pid + "-" + std::to_string(temporaries_made++);
-    name_ = "." + final_ + kTemporaryMark + serial;
+    const TemporaryNames names = next_temporary_names(final_, GetCurrentProcessId());
+    name_ = names.beside;
     handle_ = CreateFileW(in(folder_, name_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
-      name_ = kTemporaryMark + serial;
+      name_ = names.alone;
       handle_ = CreateFileW(in(folder_, name_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
     }
