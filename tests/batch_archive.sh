@@ -277,6 +277,25 @@ for signal in INT:130:Interrupt TERM:143:Terminated; do
     fail "SIG$name: the summary is wrong: $(cat "$stop/stderr-$name")"
 done
 
+# Killed outright, the batch cannot remove its temporary file; a later run
+# knows it by its name and leaves it, even where hidden files are taken.
+faces=$stop/faces-KILL
+mkdir "$faces"
+for n in 1 2 3 4; do cp "$data/maxval5.pgm" "$faces/$n.pgm"; done
+(cd "$stop" && exec bin/grayface-batch -j 1 faces-KILL 2> stderr-KILL) &
+pid=$!
+while [ ! -e "$faces.waiting" ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
+kill -KILL $pid
+wait $pid
+# The stand-in, left waiting, ends (opened both ways, the FIFO never blocks).
+printf '\n' 1<>"$stop/never"
+left=$(cd "$faces" && find . -type f ! -name '?.pgm' ! -name 1.fs)
+[ "$(printf '%s\n' "$left" | wc -l)" -eq 1 ] && [ -n "$left" ] ||
+  fail "SIGKILL: not one temporary file left: $left"
+(cd "$stop" && bin/grayface-batch -n --hidden faces-KILL > dry-KILL 2>&1)
+grep -qxF "skip 'faces-KILL/${left#./}': a temporary file of grayface-batch's, left by a run that was ended" \
+  "$stop/dry-KILL" || fail "SIGKILL: the temporary file left is not named as such: $(cat "$stop/dry-KILL")"
+
 # An output that appears while its picture is converted is left alone.
 mkdir "$stop/late"
 cp "$data/maxval5.pgm" "$stop/late/late.pgm"
