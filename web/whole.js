@@ -83,30 +83,37 @@ function pngCut(b) {
   }
 }
 
-function gifCut(b) {
-  if (b.length < 13) return true;
+// A GIF's blocks, walked as far as b goes: each image's size, and whether
+// the trailer was reached (false where the file ends first, null where the
+// blocks are not a GIF's as this follows them).
+function gifBlocks(b) {
+  const frames = [];
+  if (b.length < 13) return { frames, whole: false };
   const table = (flags) => (flags & 0x80 ? 3 * 2 ** ((flags & 7) + 1) : 0);
-  let at = 13 + table(b[10]);
-  // Sub-blocks from at, past their empty end; -1 where the file ends first.
+  // Sub-blocks from `from`, past their empty end; -1 where the file ends first.
   const blocks = (from) => {
     for (let i = from; i < b.length; i += 1 + b[i]) if (b[i] === 0) return i + 1;
     return -1;
   };
-  for (;;) {
-    if (at >= b.length) return true;
+  for (let at = 13 + table(b[10]); ;) {
+    if (at >= b.length) return { frames, whole: false };
     const kind = b[at];
-    if (kind === 0x3b) return false;
+    if (kind === 0x3b) return { frames, whole: true };
     if (kind === 0x21) {
       at = blocks(at + 2);
     } else if (kind === 0x2c) {
-      if (at + 10 > b.length) return true;
+      if (at + 10 > b.length) return { frames, whole: false };
+      frames.push({ width: le16(b, at + 5), height: le16(b, at + 7) });
       at = blocks(at + 10 + table(b[at + 9]) + 1);
     } else {
-      return false;  // not a GIF this follows: the decoder judges it
+      return { frames, whole: null };
     }
-    if (at < 0) return true;
+    if (at < 0) return { frames, whole: false };
   }
 }
+
+// Not a GIF this follows: the decoder judges it.
+const gifCut = (b) => gifBlocks(b).whole === false;
 
 const webpCut = (b) => 8 + le32(b, 4) > b.length;
 

@@ -201,30 +201,8 @@ function pictureSize(b) {
 
 // A GIF's frames may each be larger than its screen, and each is decoded
 // whole: the largest of the screen and of every frame as far as b goes.
-//   header and screen (13 bytes), the global colour table, then extensions
-//   (21, label, sub-blocks) and images (2C, left, top, width, height, flags,
-//   the local colour table, a code size, sub-blocks) up to the trailer, 3B
-function largestGifFrame(b, screen) {
-  const table = (flags) => (flags & 0x80 ? 3 * 2 ** ((flags & 7) + 1) : 0);
-  const pastBlocks = (from) => {
-    let i = from;
-    while (i < b.length && b[i] !== 0) i += 1 + b[i];
-    return i + 1;
-  };
-  let largest = screen;
-  for (let at = 13 + table(b[10]); at + 10 <= b.length;) {
-    if (b[at] === 0x21) {
-      at = pastBlocks(at + 2);
-    } else if (b[at] === 0x2c) {
-      const frame = { width: b[at + 5] | (b[at + 6] << 8), height: b[at + 7] | (b[at + 8] << 8) };
-      if (frame.width * frame.height > largest.width * largest.height) largest = frame;
-      at = pastBlocks(at + 10 + table(b[at + 9]) + 1);
-    } else {
-      break;
-    }
-  }
-  return largest;
-}
+const largestGifFrame = (b, screen) => gifBlocks(b).frames.reduce((largest, frame) =>
+  (frame.width * frame.height > largest.width * largest.height ? frame : largest), screen);
 
 const tooLarge = (size) => size.width * size.height > kMostPixels;
 
