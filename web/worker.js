@@ -157,26 +157,25 @@ const kHeaderBytes = 64 * 1024;
 // or a header this does not follow.
 function pictureSize(b) {
   const text = (from, to) => String.fromCharCode(...b.subarray(from, to));
-  const be16 = (i) => (b[i] << 8) | b[i + 1];
-  const be32 = (i) => be16(i) * 65536 + be16(i + 2);
-  const le16 = (i) => b[i] | (b[i + 1] << 8);
-  const le24 = (i) => le16(i) + b[i + 2] * 65536;
-  const le32 = (i) => le16(i) + le16(i + 2) * 65536;
-  if (b.length >= 24 && text(1, 4) === 'PNG') return { width: be32(16), height: be32(20) };
-  if (b.length >= 10 && text(0, 3) === 'GIF') return largestGifFrame(b, { width: le16(6), height: le16(8) });
+  // Byte order's readers are whole.js's.
+  const le24 = (i) => le16(b, i) + b[i + 2] * 65536;
+  if (b.length >= 24 && text(1, 4) === 'PNG') return { width: be32(b, 16), height: be32(b, 20) };
+  if (b.length >= 10 && text(0, 3) === 'GIF') {
+    return largestGifFrame(b, { width: le16(b, 6), height: le16(b, 8) });
+  }
   if (b.length >= 26 && text(0, 2) === 'BM') {
     // A bottom-up BMP's height is negative.
-    const height = le32(22);
-    return { width: le32(18), height: height >= 2 ** 31 ? 2 ** 32 - height : height };
+    const height = le32(b, 22);
+    return { width: le32(b, 18), height: height >= 2 ** 31 ? 2 ** 32 - height : height };
   }
   if (b.length >= 30 && text(0, 4) === 'RIFF' && text(8, 12) === 'WEBP') {
     const kind = text(12, 16);
     if (kind === 'VP8X') return { width: 1 + le24(24), height: 1 + le24(27) };
     if (kind === 'VP8L') {
-      const bits = le32(21);
+      const bits = le32(b, 21);
       return { width: 1 + (bits & 0x3fff), height: 1 + ((bits >>> 14) & 0x3fff) };
     }
-    if (kind === 'VP8 ') return { width: le16(26) & 0x3fff, height: le16(28) & 0x3fff };
+    if (kind === 'VP8 ') return { width: le16(b, 26) & 0x3fff, height: le16(b, 28) & 0x3fff };
     return null;
   }
   if (b.length >= 4 && b[0] === 0xff && b[1] === 0xd8) {
@@ -187,9 +186,9 @@ function pictureSize(b) {
       if (marker === 0xff) {
         ++at;
       } else if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
-        return { width: be16(at + 7), height: be16(at + 5) };
+        return { width: be16(b, at + 7), height: be16(b, at + 5) };
       } else {
-        at += 2 + be16(at + 2);
+        at += 2 + be16(b, at + 2);
       }
     }
     return null;
