@@ -120,6 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               info.maxval != memory.image->maxval || info.form == LUMARO_FORM_NONE)) {
     std::abort();
   }
+  // A header refused for its colour or its size is described, as one read
+  // is; one refused for anything else is not.
+  const bool described = header == LUMARO_OK || header == LUMARO_ECOLOR || header == LUMARO_ELIMIT;
+  if (described != (info.form != LUMARO_FORM_NONE) || (described && info.depth == 0) ||
+      (header == LUMARO_OK && info.depth != 1) || info.header_size > size ||
+      (described != (info.header_size > 0)) ||
+      std::memchr(info.tuple_type, 0, sizeof info.tuple_type) == nullptr) {
+    std::abort();
+  }
   lumaro_image_free(memory.image);
   lumaro_image_free(file.image);
   lumaro_image_free(piped.image);

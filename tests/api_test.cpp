@@ -460,16 +460,59 @@ TEST(PublicApi, InfoReadsTheHeaderOnly) {
     EXPECT_EQ(info.form, f.form) << f.header;
     EXPECT_EQ(info.maxval, f.maxval) << f.header;
   }
-  EXPECT_EQ(lumaro_info_memory("P6 1 1 255\n", 11, nullptr, &info, &result), LUMARO_ECOLOR);
+  // A color header is refused, and described for a caller that makes it
+  // gray: its depth, tuple type and where its raster starts.
+  const struct {
+    std::string header;
+    lumaro_form form;
+    uint32_t depth;
+    const char* tuple_type;
+  } colors[] = {
+      {"P6 3 2 255\n", LUMARO_FORM_PPM_RAW, 3, ""},
+      {"P3 3 2 # c\n 9", LUMARO_FORM_PPM_PLAIN, 3, ""},
+      {"P7\nWIDTH 3\nHEIGHT 2\nDEPTH 2\nMAXVAL 9\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n",
+       LUMARO_FORM_PAM, 2, "GRAYSCALE_ALPHA"},
+      {"P7\nTUPLTYPE RGB \nWIDTH 3\nHEIGHT 2\nDEPTH 4\nTUPLTYPE  _ALPHA\nMAXVAL 9\nENDHDR\n",
+       LUMARO_FORM_PAM, 4, "RGB _ALPHA"},
+  };
+  for (const auto& c : colors) {
+    const std::string bytes = c.header + " raster";
+    info = lumaro_info{};
+    LUMARO_INIT(info);
+    ASSERT_EQ(lumaro_info_memory(bytes.data(), bytes.size(), nullptr, &info, &result),
+              LUMARO_ECOLOR)
+        << c.header << result.message;
+    EXPECT_EQ(info.form, c.form) << c.header;
+    EXPECT_EQ(info.width, 3u) << c.header;
+    EXPECT_EQ(info.height, 2u) << c.header;
+    EXPECT_EQ(info.maxval, c.form == LUMARO_FORM_PPM_RAW ? 255u : 9u) << c.header;
+    EXPECT_EQ(info.depth, c.depth) << c.header;
+    EXPECT_STREQ(info.tuple_type, c.tuple_type) << c.header;
+    EXPECT_EQ(info.header_size, c.header.size()) << c.header;
+  }
+  // The gray forms' depth is 1, a PAM's tuple type is kept, and from a
+  // stream the raster's place is not said.
+  ASSERT_EQ(lumaro_info_memory("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n"
+                               "ENDHDR\n",
+                               67, nullptr, &info, &result),
+            LUMARO_OK)
+      << result.message;
+  EXPECT_EQ(info.depth, 1u);
+  EXPECT_STREQ(info.tuple_type, "BLACKANDWHITE");
+  EXPECT_EQ(info.header_size, 67u);
   const lumaro_limits narrow = limits(10, 0, 0);
   EXPECT_EQ(lumaro_info_memory("P5 11 1 255\n", 12, &narrow, &info, &result), LUMARO_ELIMIT);
   EXPECT_STREQ(result.message, "width 11 is above the limit of 10");
+  EXPECT_EQ(info.width, 11u);  // the size that is refused, for the caller to say
+  EXPECT_EQ(info.form, LUMARO_FORM_PGM_RAW);
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   std::fputs("P2 2 1 9 1 2\n", file);
   std::rewind(file);
   ASSERT_EQ(lumaro_info_file(file, nullptr, &info, &result), LUMARO_OK);
   EXPECT_EQ(info.width, 2u);
+  EXPECT_EQ(info.depth, 1u);
+  EXPECT_EQ(info.header_size, 0u);
   lumaro_image* image = nullptr;
   ASSERT_EQ(lumaro_read_file(file, nullptr, &image, &result), LUMARO_OK) << result.message;
   EXPECT_EQ(image->rows[0][1], 2u);
@@ -714,14 +757,18 @@ TEST(PublicApi, EnumsHaveTheirWrittenValues) {
       {LUMARO_FORM_PBM_RAW, 3},
       {LUMARO_FORM_PGM_RAW, 4},
       {LUMARO_FORM_PAM, 5},
+      {LUMARO_FORM_PPM_PLAIN, 6},
+      {LUMARO_FORM_PPM_RAW, 7},
   };
   for (const auto& [value, written] : values) EXPECT_EQ(value, written);
   // What a refused header leaves, and an image with nothing after it.
   lumaro_info info;
   LUMARO_INIT(info);
   info.form = LUMARO_FORM_PAM;
-  EXPECT_EQ(lumaro_info_memory("P6 1 1 255\n", 11, nullptr, &info, nullptr), LUMARO_ECOLOR);
+  info.depth = 1;
+  EXPECT_EQ(lumaro_info_memory("P6 1 1 0\n", 9, nullptr, &info, nullptr), LUMARO_EHEADER);
   EXPECT_EQ(info.form, 0);
+  EXPECT_EQ(info.depth, 0u);
   const Read clean = read_memory("P5 1 1 255\n\x07");
   EXPECT_EQ(clean.result.note, 0);
   lumaro_image_free(clean.image);

@@ -90,6 +90,7 @@ bool HeaderParser::magic() {
     case '3':
     case '6':
       color_ = second;
+      header_.depth = 3;
       header_.raster = second == '3' ? Raster::plain_gray : Raster::raw_gray;
       break;
     case kEnd: return refuse_at_end(status_, in_, "in the magic number");

@@ -23,7 +23,7 @@ struct Header {
   uint32_t cols = 0;
   uint32_t rows = 0;
   uint32_t maxval = 0;
-  uint32_t depth = 1;  // samples a pixel; only PAM says
+  uint32_t depth = 1;  // samples a pixel: a PAM says, a PPM's are 3
   TupleType tuple_type;
   // The whitespace byte that ends a raw PNM header, ByteSource::kEnd for
   // the others: a CR there may be half of a text-mode line end.

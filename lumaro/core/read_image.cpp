@@ -138,6 +138,9 @@ lumaro_status read_into(ByteSource& in, From from, const lumaro_limits& limits,
 
 lumaro_form form_of(const Header& header) {
   if (header.pam) return LUMARO_FORM_PAM;
+  if (header.depth == 3) {
+    return header.raster == Raster::plain_gray ? LUMARO_FORM_PPM_PLAIN : LUMARO_FORM_PPM_RAW;
+  }
   switch (header.raster) {
     case Raster::plain_bits: return LUMARO_FORM_PBM_PLAIN;
     case Raster::plain_gray: return LUMARO_FORM_PGM_PLAIN;
@@ -152,11 +155,19 @@ lumaro_status info_of(ByteSource& in, From from, const lumaro_limits& limits, lu
   ReadStatus status;
   Header header;
   lumaro_info full{};
-  if (!refuse_without_buffer(in, status) && read_header(in, limits_of(limits), header, status)) {
+  // A header refused for its color or its size was read whole first: it
+  // is described.
+  if (!refuse_without_buffer(in, status) &&
+      (read_header(in, limits_of(limits), header, status) || status.code == LUMARO_ECOLOR ||
+       status.code == LUMARO_ELIMIT)) {
     full.width = header.cols;
     full.height = header.rows;
     full.maxval = header.maxval;
     full.form = form_of(header);
+    full.depth = header.depth;
+    const std::string_view type = header.tuple_type.view();
+    std::memcpy(full.tuple_type, type.data(), type.size());
+    if (from == From::memory) full.header_size = in.taken();
   }
   if (from == From::stream) in.return_to_start();
   copy_out(full, info);

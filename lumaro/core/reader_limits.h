@@ -24,8 +24,9 @@ struct Limits {
 // The formats' limit: a raw sample is at most two bytes.
 constexpr uint32_t kMaxMaxval = 65535;
 // Longest PAM keyword kept, and longest tuple type taken (all its TUPLTYPE
-// lines joined by spaces): the types in use are a dozen bytes.
-constexpr size_t kMaxPamText = 255;
+// lines joined by spaces): the types in use are a dozen bytes, and the
+// caller's lumaro_info holds it whole.
+constexpr size_t kMaxPamText = LUMARO_TUPLE_TYPE_SIZE - 1;
 
 // The input window: big enough that a raw raster arrives in few reads,
 // small enough to stay in cache.

@@ -121,15 +121,18 @@ typedef enum lumaro_note {
 
 /* The form of an image, by its magic number. The library has no text for
  * a form: a caller names it by the magic number, as in the comments (a
- * table of "P1", "P2", "P4", "P5", "P7" indexed by the value less 1), or by
- * its own words. */
+ * table of "P1", "P2", "P4", "P5", "P7", "P3", "P6" indexed by the value
+ * less 1), or by its own words. The pixmaps, and a PAM of more than one
+ * sample a pixel, are only ever described (lumaro_info), never read. */
 typedef enum lumaro_form {
   LUMARO_FORM_NONE = 0,
   LUMARO_FORM_PBM_PLAIN = 1, /* P1 */
   LUMARO_FORM_PGM_PLAIN = 2, /* P2 */
   LUMARO_FORM_PBM_RAW = 3,   /* P4 */
   LUMARO_FORM_PGM_RAW = 4,   /* P5 */
-  LUMARO_FORM_PAM = 5        /* P7, of depth 1 */
+  LUMARO_FORM_PAM = 5,       /* P7 */
+  LUMARO_FORM_PPM_PLAIN = 6, /* P3 */
+  LUMARO_FORM_PPM_RAW = 7    /* P6 */
 } lumaro_form;
 
 /* The library's own limit on width and height, so that a row's size in bits
@@ -138,6 +141,9 @@ typedef enum lumaro_form {
 #define LUMARO_MAX_DIMENSION 268435455u
 /* Room for any message, with its terminating null. */
 #define LUMARO_MESSAGE_SIZE 768
+/* Room for a PAM's tuple type, with its terminating null: longer ones are
+ * refused. */
+#define LUMARO_TUPLE_TYPE_SIZE 256
 /* Bytes of the input's start kept for a refused input (see start). */
 #define LUMARO_START_SIZE 16
 
@@ -163,13 +169,24 @@ typedef struct lumaro_image {
   uint32_t** rows;
 } lumaro_image;
 
-/* What an image's header says, read without its samples. */
+/* What an image's header says, read without its samples. Of a header read
+ * whole and refused for its color (LUMARO_ECOLOR: a PPM, a PAM of more
+ * than one sample a pixel) or its size (LUMARO_ELIMIT), everything it says
+ * too, for a caller that makes such a picture gray itself or tells its
+ * size; of any other refusal, nothing. */
 typedef struct lumaro_info {
   size_t size; /* sizeof(lumaro_info): LUMARO_INIT sets it */
   uint32_t width;
   uint32_t height;
   uint32_t maxval;
   lumaro_form form;
+  uint32_t depth; /* samples a pixel: 1 for the gray forms, 3 for a PPM, a PAM's DEPTH */
+  /* A PAM's TUPLTYPE lines joined by spaces, as "GRAYSCALE_ALPHA"; "" where
+   * it has none, and for the other forms. */
+  char tuple_type[LUMARO_TUPLE_TYPE_SIZE];
+  /* lumaro_info_memory: the header's bytes, where the raster starts (a
+   * plain raster's first separator included); 0 from lumaro_info_file. */
+  size_t header_size;
 } lumaro_info;
 
 /* How a call ended. */
@@ -220,9 +237,10 @@ LUMARO_API lumaro_status lumaro_read_memory(const void* data, size_t size,
                                             const lumaro_limits* limits, lumaro_image** image,
                                             lumaro_result* result);
 
-/* Reads only the header of the first image: its width, height, maxval and
- * form, with the same refusals as a read for what the header shows (a
- * header beyond the limits included); no sample is read or memory held.
+/* Reads only the header of the first image: its width, height, maxval,
+ * form, depth and tuple type, with the same refusals as a read for what the
+ * header shows (a header beyond the limits included; a color one is
+ * described still, see lumaro_info); no sample is read or memory held.
  * A stream that can seek is left where it stood; from a pipe, the bytes
  * read are gone. */
 LUMARO_API lumaro_status lumaro_info_file(FILE* stream, const lumaro_limits* limits,
