@@ -27,6 +27,8 @@ struct Conversion {
   size_t size;
 } last;
 
+char last_tuple_type[LUMARO_TUPLE_TYPE_SIZE];  // of the last grayface_anymap
+
 void refuse(lumaro_status status, const char* message) {
   last.status = status;
   std::snprintf(last.message, sizeof last.message, "%s", message);
@@ -112,6 +114,30 @@ EMSCRIPTEN_KEEPALIVE const char* grayface_status(void) {
   }
   return "unknown";
 }
+// What the library's header query says of the anymap in `size` bytes, for
+// the page to make a deeper or colour one gray itself: its magic number's
+// digit, width, height, maxval, samples a pixel and the bytes before its
+// raster, in that order, and its tuple type (grayface_tuple_type). NULL
+// where the header is not read whole, or is refused for anything but its
+// colour or size: the conversion then says why.
+EMSCRIPTEN_KEEPALIVE const uint32_t* grayface_anymap(const uint8_t* data, size_t size) {
+  static uint32_t facts[6];
+  lumaro_info info;
+  LUMARO_INIT(info);
+  const lumaro_status status = lumaro_info_memory(data, size, nullptr, &info, nullptr);
+  if (status != LUMARO_OK && status != LUMARO_ECOLOR && status != LUMARO_ELIMIT) return nullptr;
+  static constexpr uint32_t kDigit[] = {0, 1, 2, 4, 5, 7, 3, 6};  // by lumaro_form
+  facts[0] = kDigit[info.form];
+  facts[1] = info.width;
+  facts[2] = info.height;
+  facts[3] = info.maxval;
+  facts[4] = info.depth;
+  facts[5] = static_cast<uint32_t>(info.header_size);
+  std::snprintf(last_tuple_type, sizeof last_tuple_type, "%s", info.tuple_type);
+  return facts;
+}
+EMSCRIPTEN_KEEPALIVE const char* grayface_tuple_type(void) { return last_tuple_type; }
+
 EMSCRIPTEN_KEEPALIVE const uint8_t* grayface_text(void) {
   return reinterpret_cast<const uint8_t*>(last.text);
 }

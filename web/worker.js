@@ -47,75 +47,43 @@ function eightBit(width, height, sampleAt) {
   return graymap;
 }
 
-// The header of a PBM, PGM, PPM or PAM, as far as making an 8-bit graymap
-// of it needs: its form, size, maxval, samples a pixel (depth) and where its
-// raster starts. null for any other, or one this does not follow (the
-// library then says what is wrong with it).
-function anymapHeader(bytes) {
-  const magic = String.fromCharCode(bytes[0] || 0, bytes[1] || 0);
-  let at = 2;
-  const text = (from, to) => String.fromCharCode(...bytes.subarray(from, to));
-  if (magic === 'P7') {
-    const fields = {};
-    for (;;) {
-      const end = bytes.indexOf(0x0a, at + 1);
-      if (end < 0 || end - at > 300) return null;
-      const line = text(at, end).trim();
-      at = end + 1;
-      if (line === 'ENDHDR') break;
-      const [key, ...value] = line.split(/\s+/);
-      if (key && !key.startsWith('#')) fields[key] = value.join(' ');
-    }
-    const number = (key) => Number.parseInt(fields[key], 10);
-    return { form: 'P7', width: number('WIDTH'), height: number('HEIGHT'),
-      maxval: number('MAXVAL'), depth: number('DEPTH'), raster: at, plain: false };
-  }
-  if (!['P1', 'P2', 'P3', 'P4', 'P5', 'P6'].includes(magic)) return null;
-  // A bitmap's header has no maxval.
-  const bitmap = magic === 'P1' || magic === 'P4';
-  const fields = bitmap ? 2 : 3;
-  const numbers = [];
-  while (numbers.length < fields && at < bytes.length) {
-    const c = bytes[at];
-    if (c === 0x23) {
-      while (at < bytes.length && bytes[at] !== 0x0a && bytes[at] !== 0x0d) ++at;
-    } else if (c >= 0x30 && c <= 0x39) {
-      let value = 0;
-      while (at < bytes.length && bytes[at] >= 0x30 && bytes[at] <= 0x39) {
-        value = value * 10 + bytes[at++] - 0x30;
-      }
-      numbers.push(value);
-      continue;
-    } else if (c !== 0x20 && (c < 0x09 || c > 0x0d)) {
-      return null;
-    }
-    ++at;
-  }
-  if (numbers.length < fields) return null;
-  if (bitmap) numbers.push(1);
-  const color = magic === 'P3' || magic === 'P6';
-  // One whitespace byte ends a raw header.
-  return { form: magic, width: numbers[0], height: numbers[1], maxval: numbers[2],
-    depth: color ? 3 : 1, raster: at + 1, plain: magic === 'P2' || magic === 'P3', start: at };
+// The header of a PBM, PGM, PPM or PAM as the library reads it: its form
+// (the magic number's digit), size, maxval, samples a pixel (depth), tuple
+// type and where its raster starts; null where the library does not read
+// it whole (it then says what is wrong, converting).
+function anymapHeader(grayface, bytes) {
+  const at = grayface._malloc(Math.max(bytes.length, 1));
+  grayface.HEAPU8.set(bytes, at);
+  const facts = grayface._grayface_anymap(at, bytes.length);
+  grayface._free(at);
+  if (facts === 0) return null;
+  const [form, width, height, maxval, depth, raster] =
+    grayface.HEAPU32.subarray(facts >> 2, (facts >> 2) + 6);
+  return { form, width, height, maxval, depth, raster, plain: form <= 3,
+    tupleType: grayface.UTF8ToString(grayface._grayface_tuple_type()) };
 }
+
+// The tuple types made gray here, by their samples a pixel; a PAM without
+// one is taken by its depth.
+const kTupleDepths = { GRAYSCALE: 1, BLACKANDWHITE: 1, GRAYSCALE_ALPHA: 2,
+  BLACKANDWHITE_ALPHA: 2, RGB: 3, RGB_ALPHA: 4 };
 
 // What the library refuses only for its depth or colour, made an 8-bit
 // graymap as "convert X -colorspace Gray -depth 8" makes it, with a word on
 // what was done; null for what the library takes as it is, or refuses for
 // another reason.
-function reducedAnymap(bytes) {
-  const h = anymapHeader(bytes);
-  if (!h || !(h.width > 0 && h.height > 0 && h.maxval > 0 && h.maxval <= 65535)) return null;
+function reducedAnymap(bytes, h) {
+  if (!h || h.width === 0 || h.height === 0) return null;
   const gray = h.depth === 1 || h.depth === 2;
   if (h.depth === 1 && h.maxval <= 255) return null;  // the library's own
-  if (h.depth < 1 || h.depth > 4) return null;
+  if (h.depth > 4 || (h.tupleType && kTupleDepths[h.tupleType] !== h.depth)) return null;
   const count = h.width * h.height * h.depth;
   // The k-th sample of the raster: a raw one read where it stands, in one
   // byte or two (most significant first); a plain one's digits parsed first.
   let value;
   if (h.plain) {
     const values = new Uint32Array(count);
-    const digits = new TextDecoder().decode(bytes.subarray(h.start)).match(/\d+/g) || [];
+    const digits = new TextDecoder().decode(bytes.subarray(h.raster)).match(/\d+/g) || [];
     if (digits.length < count) return null;
     for (let i = 0; i < count; ++i) values[i] = Number(digits[i]);
     value = (k) => values[k];
@@ -153,8 +121,8 @@ const kMostPixels = kMostMegapixels * 1000 * 1000;
 const kHeaderBytes = 64 * 1024;
 
 // Width and height as a picture's header gives them, before anything is
-// decoded (PNG, GIF, BMP, WebP, JPEG and the anymaps); null for another kind
-// or a header this does not follow.
+// decoded (PNG, GIF, BMP, WebP, JPEG; the anymaps' are the library's); null
+// for another kind or a header this does not follow.
 function pictureSize(b) {
   const text = (from, to) => String.fromCharCode(...b.subarray(from, to));
   // Byte order's readers are whole.js's.
@@ -193,9 +161,7 @@ function pictureSize(b) {
     }
     return null;
   }
-  const anymap = anymapHeader(b);
-  return anymap && Number.isFinite(anymap.width) && Number.isFinite(anymap.height)
-    ? { width: anymap.width, height: anymap.height } : null;
+  return null;
 }
 
 // A GIF's frames may each be larger than its screen, and each is decoded
@@ -414,7 +380,9 @@ async function convertFile({ id, file }) {
     const grayface = await module;
     say({ progress: 'reading' });
     // Refused on its header alone, a picture too large costs nothing more.
-    const size = pictureSize(new Uint8Array(await file.slice(0, kHeaderBytes).arrayBuffer()));
+    const head = new Uint8Array(await file.slice(0, kHeaderBytes).arrayBuffer());
+    const anymap = isAnymap(head) ? anymapHeader(grayface, head) : null;
+    const size = anymap ? { width: anymap.width, height: anymap.height } : pictureSize(head);
     if (size && tooLarge(size)) {
       say({ done: true, tooLarge: { ...size, most: kMostMegapixels } });
       return;
@@ -430,7 +398,7 @@ async function convertFile({ id, file }) {
     // Whether the browser was asked to decode it, and could not.
     let undecoded = false;
     if (isAnymap(bytes)) {
-      const reduced = reducedAnymap(bytes);
+      const reduced = reducedAnymap(bytes, anymap);
       if (reduced) ({ graymap: bytes, note } = reduced);
     } else if (cutShort(bytes)) {
       say({ done: true, damaged: true });

@@ -84,6 +84,13 @@ for (const [kind, part] of [['jpg', 0.3], ['png', 0.6], ['gif', 0.3], ['webp', 0
 }
 execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
+execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '16', '-compress', 'none',
+  join(work, 'plain-color.ppm')]);
+execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '(', '-size', '30x40', 'gradient:', '-rotate', '90',
+  ')', '-alpha', 'off', '-compose', 'copy_opacity', '-composite', join(work, 'color-alpha.pam')]);
+// Four samples a pixel that are not RGB and alpha.
+writeFileSync(join(work, 'cmyk.pam'), Buffer.concat([Buffer.from(
+  'P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n'), Buffer.alloc(8, 9)]));
 // Gray PAMs with transparency, 8 and 16 bits, as ImageMagick writes a gray
 // picture that has some.
 for (const depth of ['8', '16']) {
@@ -251,6 +258,7 @@ try {
   // 8-bit gray, within one level of ImageMagick's route.
   for (const [file, note] of [[join(data, 'maxval256.pgm'), 'reduced from 9 bits'],
     [join(work, 'deep.pgm'), 'reduced from 16 bits'], [join(work, 'color.ppm'), 'made gray'],
+    [join(work, 'plain-color.ppm'), 'made gray'], [join(work, 'color-alpha.pam'), 'made gray'],
     [join(work, 'gray-alpha-8.pam'), '8 bits a sample (transparent areas made white)'],
     [join(work, 'gray-alpha-16.pam'), 'reduced from 16 bits a sample, transparent areas made white']]) {
     const made = await choose(file);
@@ -261,6 +269,10 @@ try {
     if (!made.facts.includes(note)) fail(`${file}: the page says ${made.facts}`);
     withinOneLevel(file, made.text);
   }
+
+  // A colour PAM whose tuple type the page does not know is refused for it.
+  const cmyk = await choose(join(work, 'cmyk.pam'));
+  if (!cmyk.refusal || !/color picture/.test(cmyk.refusal)) fail(`the CMYK PAM: ${cmyk.refusal || cmyk.facts}`);
 
   // The same file again is converted again, listed after the first, its
   // download named apart.
