@@ -60,14 +60,13 @@ function outputName(name) {
   return chosen;
 }
 
-// Kinds the browser reads itself: one of these refused was damaged.
-const kReadable = /^an? (PNG|JPEG|GIF|WebP|BMP|AVIF) image/;
 const kDamaged = 'The picture is damaged or incomplete: the browser could not read it. Save it ' +
   'again from where it came from, then choose the new file.';
 
-// What is wrong, in words a person can act on; the library's status, by
-// the name the module gives it, and its own words tell which.
-function plainWords(status, message, undecoded) {
+// What is wrong, in words a person can act on, chosen by the library's
+// status, by the name the module gives it; the library's words name an
+// other kind of file.
+function plainWords(status, message, pdf) {
   switch (status) {
     case 'empty':
       return 'The file is empty: there is no picture in it. Choose the file again, or another one.';
@@ -75,8 +74,7 @@ function plainWords(status, message, undecoded) {
       return 'The picture is incomplete: the file ends before the picture does. Download or copy ' +
         'it again, then choose the new file.';
     case 'other-kind':
-      if (undecoded && kReadable.test(message)) return kDamaged;
-      if (/PDF/.test(message)) {
+      if (pdf) {
         return 'This is a PDF document, which this page cannot read. Save its page as a JPEG or ' +
           'PNG picture first (print it to an image, or take a screenshot), then choose that.';
       }
@@ -185,7 +183,7 @@ function finish(id, job, message) {
   if (message.damaged) message = { refusal: kDamaged };
   if (message.refusal !== undefined) {
     const words = message.status === undefined ? message.refusal
-      : plainWords(message.status, message.refusal, message.undecoded);
+      : plainWords(message.status, message.refusal, message.pdf);
     // The alert is announced itself; the live region gives only the batch.
     job.status.replaceWith(element('p', { role: 'alert', textContent: `${job.file.name}: ${words}` }));
     batchDone(false, null);

@@ -3,7 +3,8 @@
 // browser decodes it: some browsers' decoders give what they could of a file
 // cut short, and the face would come out blank below the rows they read.
 // cutShort(bytes) is true for a JPEG, PNG, GIF, WebP, BMP or AVIF that ends
-// before its structure does, false for a whole one and for any other kind.
+// before its structure does, false for a whole one and for any other kind;
+// pictureKind(bytes) says which of these kinds a file is.
 //
 //   JPEG   marker segments (FF, marker, big-endian length) up to a start of
 //          scan, then entropy-coded data in which FF 00 and the restart
@@ -23,15 +24,21 @@
 //          follows; 0: to the end), which end where the file does
 'use strict';
 
-function cutShort(b) {
+// The kinds followed here, by their first bytes; null for any other.
+function pictureKind(b) {
   const at = (i, text) => [...text].every((c, k) => b[i + k] === c.charCodeAt(0));
-  if (b.length >= 2 && b[0] === 0xff && b[1] === 0xd8) return jpegCut(b);
-  if (b.length >= 8 && b[0] === 0x89 && at(1, 'PNG\r\n\x1a\n')) return pngCut(b);
-  if (b.length >= 6 && (at(0, 'GIF87a') || at(0, 'GIF89a'))) return gifCut(b);
-  if (b.length >= 12 && at(0, 'RIFF') && at(8, 'WEBP')) return webpCut(b);
-  if (b.length >= 2 && at(0, 'BM')) return bmpCut(b);
-  if (b.length >= 12 && at(4, 'ftyp') && (at(8, 'avif') || at(8, 'avis'))) return boxesCut(b);
-  return false;
+  if (b.length >= 2 && b[0] === 0xff && b[1] === 0xd8) return 'jpeg';
+  if (b.length >= 8 && b[0] === 0x89 && at(1, 'PNG\r\n\x1a\n')) return 'png';
+  if (b.length >= 6 && (at(0, 'GIF87a') || at(0, 'GIF89a'))) return 'gif';
+  if (b.length >= 12 && at(0, 'RIFF') && at(8, 'WEBP')) return 'webp';
+  if (b.length >= 2 && at(0, 'BM')) return 'bmp';
+  if (b.length >= 12 && at(4, 'ftyp') && (at(8, 'avif') || at(8, 'avis'))) return 'avif';
+  return null;
+}
+
+function cutShort(b) {
+  const kind = pictureKind(b);
+  return kind !== null && kCut[kind](b);
 }
 
 const be16 = (b, i) => (b[i] << 8) | b[i + 1];
@@ -153,5 +160,7 @@ function boxesCut(b) {
   return at > b.length;
 }
 
+const kCut = { jpeg: jpegCut, png: pngCut, gif: gifCut, webp: webpCut, bmp: bmpCut, avif: boxesCut };
+
 // For the page's worker and for node's tests.
-if (typeof exports === 'object') exports.cutShort = cutShort;
+if (typeof exports === 'object') Object.assign(exports, { cutShort, pictureKind });

@@ -28,6 +28,9 @@ function isAnymap(bytes) {
   return bytes.length >= 2 && bytes[0] === 0x50 && bytes[1] >= 0x31 && bytes[1] <= 0x37;
 }
 
+// A PDF document, which the page has words of its own for.
+const isPdf = (bytes) => String.fromCharCode(...bytes.subarray(0, 4)) === '%PDF';
+
 // Rec. 709 luma of stored (gamma-encoded) values, as ImageMagick's
 // "-colorspace Gray" takes it.
 const luma = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -395,8 +398,6 @@ async function convertFile({ id, file }) {
       return;
     }
     let note = '';
-    // Whether the browser was asked to decode it, and could not.
-    let undecoded = false;
     if (isAnymap(bytes)) {
       const reduced = reducedAnymap(bytes, anymap);
       if (reduced) ({ graymap: bytes, note } = reduced);
@@ -422,12 +423,12 @@ async function convertFile({ id, file }) {
           say({ done: true, tooLarge: { ...error.size, most: kMostMegapixels } });
           return;
         }
-        if (error instanceof Damaged) {
+        // A kind the browser reads that it could not read is damaged;
+        // for another, the library says what it is.
+        if (error instanceof Damaged || pictureKind(bytes)) {
           say({ done: true, damaged: true });
           return;
         }
-        // Not a picture the browser can read: the library says what it is.
-        undecoded = true;
       }
     }
     say({ progress: 'converting' });
@@ -436,7 +437,7 @@ async function convertFile({ id, file }) {
       const pixels = result.preview ? [result.preview.pixels.buffer] : [];
       postMessage({ id, done: true, ...result, note }, pixels);
     } else {
-      say({ done: true, refusal: result.refusal, status: result.status, undecoded });
+      say({ done: true, refusal: result.refusal, status: result.status, pdf: isPdf(bytes) });
     }
   } catch (error) {
     say({ done: true, refusal: String(error && error.message ? error.message : error) });

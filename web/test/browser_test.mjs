@@ -23,6 +23,7 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync, appendFil
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { crc32 } from 'node:zlib';
 import { facesaverSamples, levelsOff, serve, skip } from './support.mjs';
 
 const [pageDir, data] = process.argv.slice(2).map((p) => resolve(p));
@@ -82,6 +83,15 @@ for (const [kind, part] of [['jpg', 0.3], ['png', 0.6], ['gif', 0.3], ['webp', 0
   const whole = readFileSync(join(work, `whole.${kind}`));
   writeFileSync(join(work, `cut.${kind}`), whole.subarray(0, Math.floor(whole.length * part)));
 }
+// Whole by its chunks, but its image data no zlib stream.
+const garbled = readFileSync(join(work, 'whole.png'));
+const idat = garbled.indexOf('IDAT');
+garbled.fill(0, idat + 4, idat + 6);
+garbled.writeUInt32BE(crc32(garbled.subarray(idat, idat + 4 + garbled.readUInt32BE(idat - 4))),
+  idat + 4 + garbled.readUInt32BE(idat - 4));
+writeFileSync(join(work, 'garbled.png'), garbled);
+execFileSync('convert', ['-size', '20x10', 'gradient:', join(work, 'scan.tiff')]);
+writeFileSync(join(work, 'letter.pdf'), '%PDF-1.4\n%\xe2\xe3\n1 0 obj\n<<>>\nendobj\n');
 execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '16', '-compress', 'none',
@@ -251,6 +261,14 @@ try {
     if (!cut.refusal || !/damaged or incomplete/.test(cut.refusal) || /PBM|0x|magic/.test(cut.refusal)) {
       fail(`the ${kind} cut short: ${cut.refusal || cut.facts}`);
     }
+  }
+  // Other files in the words that fit them: a kind the browser reads that
+  // it could not is damaged; others are named, a document apart.
+  for (const [file, said] of [['garbled.png', 'damaged or incomplete'],
+    ['scan.tiff', 'This is a TIFF image, which this browser cannot read'],
+    ['letter.pdf', 'This is a PDF document, which this page cannot read']]) {
+    const other = await choose(join(work, file));
+    if (!other.refusal || !other.refusal.includes(said)) fail(`${file}: ${other.refusal || other.facts}`);
   }
   await page.screenshot({ path: join(work, 'refused.png') });
 
