@@ -8,9 +8,11 @@
 // missing is a skip that names its package. Each engine's processes are
 // this process's descendants.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { skip } from './support.mjs';
 
 const fromNpm = (name) => {
@@ -32,17 +34,23 @@ const kMostMilliseconds = 240000;
 export const engines = {
   async chromium(url) {
     needs('/usr/bin/chromium', 'chromium');
-    const browser = await fromNpm('playwright-core').chromium.launch({
+    // A profile on disk, as a person's browser has, not a private one: the
+    // page keeps its results on disk only outside a private window.
+    const profile = mkdtempSync(join(tmpdir(), 'grayface-chromium-'));
+    const context = await fromNpm('playwright-core').chromium.launchPersistentContext(profile, {
       executablePath: '/usr/bin/chromium',
       args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
     });
-    const page = await browser.newPage();
+    const page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     return {
       choose: (files) => page.setInputFiles('#pictures', files),
       run: (fn, arg) => page.evaluate(fn, arg),
-      close: () => browser.close(),
+      close: async () => {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+      },
     };
   },
   async firefox(url) {
