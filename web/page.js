@@ -16,9 +16,13 @@ const clearButton = document.getElementById('clear');
 const zipButton = document.getElementById('zip');
 const pending = new Map();
 const usedNames = new Set();
-// The files made, in the order chosen: { name, file, url }.
+// The files made, in the order chosen: { name, file, url, kept }.
 const made = [];
 let next = 0;
+// The tab's name for the files its worker keeps on disk (keep.js).
+const tab = self.crypto && crypto.randomUUID ? crypto.randomUUID()
+  : `${Date.now()}-${Math.random()}`.replace('.', '');
+const tabHeld = holdKept(tab);
 
 const say = (text) => {
   announce.textContent = text;
@@ -152,6 +156,7 @@ function startWorker() {
     return;
   }
   const started = worker;
+  tabHeld.then((held) => started.postMessage({ tab: held ? tab : null }));
   worker.onerror = (event) => {
     event.preventDefault();
     refuseAll('The converter could not start: part of the page did not load. Reload the page; ' +
@@ -192,7 +197,7 @@ function finish(id, job, message) {
   const name = outputName(job.file.name);
   const url = URL.createObjectURL(message.file);
   const link = element('a', { href: url, download: name, textContent: `Download ${name}` });
-  made.push({ name, file: message.file, url });
+  made.push({ name, file: message.file, url, kept: message.kept });
   const [width, height, bits] = message.size;
   const facts = `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample` +
     (message.note ? ` (${message.note})` : '');
@@ -290,14 +295,17 @@ function cancelJob(id) {
   say(`${job.file.name}: cancelled.`);
   batchDone(false, null);
   worker.terminate();
+  // What it had kept of the text, if anything.
+  forgetKept(tab, [keptName(id)]);
   startWorker();
   for (const [waiting, other] of pending) worker.postMessage({ id: waiting, file: other.file });
   input.focus();
 }
 
-clearButton.addEventListener('click', () => {
-  // Each file's memory goes with its link.
+clearButton.addEventListener('click', async () => {
+  // Each file's memory goes with its link, and its copy on disk with it.
   for (const { url } of made) URL.revokeObjectURL(url);
+  const forgotten = forgetKept(tab, made.map(({ kept }) => kept).filter(Boolean));
   made.length = 0;
   usedNames.clear();
   for (const box of [...results.children]) {
@@ -310,8 +318,9 @@ clearButton.addEventListener('click', () => {
     startWorker();
   }
   showTools();
-  say('Results cleared.');
   input.focus();
+  await forgotten;
+  say('Results cleared.');
 });
 
 zipButton.addEventListener('click', async () => {

@@ -11,7 +11,8 @@
 'use strict';
 
 const kCache = 'grayface-page';
-const kFiles = ['./', 'index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'grayface.js',
+const kFiles = ['./', 'index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'keep.js',
+  'grayface.js',
   'grayface.wasm', 'favicon.svg', 'icon-192.png', 'icon-512.png', 'manifest.webmanifest'];
 
 // How long opening the page waits for the server's files before it uses

@@ -5,7 +5,7 @@
 // and any other picture the browser decodes, is made an 8-bit graymap
 // first, the way the command's ImageMagick route makes one.
 'use strict';
-importScripts('grayface.js', 'whole.js');
+importScripts('grayface.js', 'whole.js', 'keep.js');
 
 // Whether this browser runs WebAssembly with SIMD, which the converter is
 // built with: a module of one function returning a v128 constant.
@@ -355,9 +355,9 @@ function preview(text, [width, height, bits]) {
   return { ...shown, pixels };
 }
 
-// The library's conversion of a graymap: the text as a file to download,
-// its shape and preview, or the refusal.
-function convert(grayface, graymap) {
+// The library's conversion of a graymap: the text as a file to download
+// (kept as `name`, keep.js), its shape and preview, or the refusal.
+async function convert(grayface, graymap, name) {
   const at = grayface._malloc(Math.max(graymap.length, 1));
   grayface.HEAPU8.set(graymap, at);
   const status = grayface._grayface_convert(at, graymap.length, kMostPixels);
@@ -370,8 +370,9 @@ function convert(grayface, graymap) {
   const text = grayface.HEAPU8.subarray(start, start + grayface._grayface_text_size());
   const size = shape(text);
   // The text is copied once, into the file; the page gets it by reference,
-  // and the module's memory for it is given back for the next picture.
-  const result = { file: new Blob([text], { type: 'text/plain' }), size,
+  // and the module's memory for it is given back for the next picture
+  // (nothing else runs in the module meanwhile: one picture at a time).
+  const result = { ...await kept(name, text), size,
     preview: size[0] > 0 && size[1] > 0 ? preview(text, size) : null };
   grayface._grayface_release();
   return result;
@@ -432,7 +433,7 @@ async function convertFile({ id, file }) {
       }
     }
     say({ progress: 'converting' });
-    const result = convert(grayface, bytes);
+    const result = await convert(grayface, bytes, keptName(id));
     if (result.file) {
       const pixels = result.preview ? [result.preview.pixels.buffer] : [];
       postMessage({ id, done: true, ...result, note }, pixels);
@@ -449,6 +450,10 @@ async function convertFile({ id, file }) {
 const waiting = [];
 let working = false;
 onmessage = async (event) => {
+  if ('tab' in event.data) {
+    keepFor(event.data.tab);
+    return;
+  }
   waiting.push(event.data);
   if (working) return;
   working = true;

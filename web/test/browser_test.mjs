@@ -457,7 +457,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
   // A page served without its WebAssembly says so, soon, never "waiting".
   const lacking = mkdtempSync(join(tmpdir(), 'grayface-lacking-'));
-  for (const file of ['index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'grayface.js', 'favicon.svg']) {
+  for (const file of ['index.html', 'page.js', 'zip.js', 'worker.js', 'whole.js', 'keep.js', 'grayface.js',
+    'favicon.svg']) {
     writeFileSync(join(lacking, file), readFileSync(join(pageDir, file)));
   }
   const lackingServed = await serve(lacking);
@@ -545,17 +546,49 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   }, hrefs);
   const live = await findable(links);
   if (live !== links.length) fail(`${links.length - live} of ${links.length} files are not found before clearing`);
+  // Each text is kept on disk, in the tab's own folder; a closed tab's
+  // folder (its lock not held) goes when a worker starts, a living one's
+  // stays.
+  const folders = () => page.evaluate(async () => {
+    const all = await (await navigator.storage.getDirectory()).getDirectoryHandle('results');
+    const listed = {};
+    for await (const [name, folder] of all.entries()) {
+      listed[name === tab ? 'own' : name] = [];
+      for await (const [file] of folder.entries()) listed[name === tab ? 'own' : name].push(file);
+    }
+    return listed;
+  });
+  await page.evaluate(async () => {
+    const all = await (await navigator.storage.getDirectory()).getDirectoryHandle('results');
+    for (const other of ['closed-tab', 'open-tab']) {
+      await (await all.getDirectoryHandle(other, { create: true })).getFileHandle('0.fs', { create: true });
+    }
+    await new Promise((held) => navigator.locks.request(keptLock('open-tab'), () => {
+      held();
+      return new Promise(() => {});
+    }));
+  });
+  const keptBefore = await folders();
+  if ((keptBefore.own || []).length !== links.length) fail(`kept before clearing: ${JSON.stringify(keptBefore)}`);
   await page.click('#clear');
   if (await page.locator('.result').count() !== 0) fail('results are left after clearing');
+  await page.waitForFunction(() => document.getElementById('announce').textContent === 'Results cleared.');
   results = 0;
   const outlive = await findable(links);
   if (outlive !== 0) fail(`${outlive} of ${links.length} files outlive clearing`);
+
   // And the worker's memory, held at its largest picture's, goes with them.
   await page.waitForFunction(() => !document.querySelector('#results progress'));
   const cleared = await (await newestWorker()).evaluate(async () => (await module).HEAPU8.length);
   if (cleared >= heaps[0]) fail(`after clearing, the module's memory is ${cleared / 2 ** 20} MiB`);
   const fresh = await choose(example);
   if (fresh.download !== 'astronaut-face.fs') fail(`after clearing the download is named ${fresh.download}`);
+  // The new worker looked at the folders before it kept the fresh text.
+  const after = await folders();
+  if (Object.keys(after).sort().join() !== 'open-tab,own' || after.own.length !== 1 ||
+      after['open-tab'].join() !== '0.fs') {
+    fail(`kept after clearing: ${JSON.stringify(after)}`);
+  }
 
   // Installable as an app: Chromium finds nothing missing but the private
   // profile that a test's browser context is.
