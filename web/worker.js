@@ -39,15 +39,33 @@ const luma = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
 // "-background white -alpha remove" gives it.
 const overWhite = (value, alpha) => value * alpha + 255 * (1 - alpha);
 
-// An 8-bit P5 graymap of width x height samples given by sampleAt(i).
-function eightBit(width, height, sampleAt) {
-  const header = new TextEncoder().encode(`P5\n${width} ${height}\n255\n`);
-  const graymap = new Uint8Array(header.length + width * height);
-  graymap.set(header);
-  for (let i = 0; i < width * height; ++i) {
-    graymap[header.length + i] = Math.min(255, Math.max(0, Math.round(sampleAt(i))));
+class OutOfMemory extends Error {}
+
+// `length` bytes in the module's memory, written by fill(view), for its
+// calls to read: { at, length, free() }. Made there, a graymap is never a
+// second copy in the worker's own memory, left for its collector.
+function inModule(grayface, length, fill) {
+  const at = grayface._malloc(Math.max(length, 1));
+  if (at === 0) throw new OutOfMemory();
+  try {
+    fill(grayface.HEAPU8.subarray(at, at + length));
+  } catch (error) {
+    grayface._free(at);
+    throw error;
   }
-  return graymap;
+  return { at, length, free: () => grayface._free(at) };
+}
+
+// An 8-bit P5 graymap of width x height samples given by sampleAt(i),
+// asked for in order, in the module's memory.
+function eightBit(grayface, width, height, sampleAt) {
+  const header = new TextEncoder().encode(`P5\n${width} ${height}\n255\n`);
+  return inModule(grayface, header.length + width * height, (graymap) => {
+    graymap.set(header);
+    for (let i = 0; i < width * height; ++i) {
+      graymap[header.length + i] = Math.min(255, Math.max(0, Math.round(sampleAt(i))));
+    }
+  });
 }
 
 // The header of a PBM, PGM, PPM or PAM as the library reads it: its form
@@ -55,10 +73,9 @@ function eightBit(width, height, sampleAt) {
 // type and where its raster starts; null where the library does not read
 // it whole (it then says what is wrong, converting).
 function anymapHeader(grayface, bytes) {
-  const at = grayface._malloc(Math.max(bytes.length, 1));
-  grayface.HEAPU8.set(bytes, at);
-  const facts = grayface._grayface_anymap(at, bytes.length);
-  grayface._free(at);
+  const header = inModule(grayface, bytes.length, (view) => view.set(bytes));
+  const facts = grayface._grayface_anymap(header.at, header.length);
+  header.free();
   if (facts === 0) return null;
   const [form, width, height, maxval, depth, raster] =
     grayface.HEAPU32.subarray(facts >> 2, (facts >> 2) + 6);
@@ -75,7 +92,7 @@ const kTupleDepths = { GRAYSCALE: 1, BLACKANDWHITE: 1, GRAYSCALE_ALPHA: 2,
 // graymap as "convert X -colorspace Gray -depth 8" makes it, with a word on
 // what was done; null for what the library takes as it is, or refuses for
 // another reason.
-function reducedAnymap(bytes, h) {
+function reducedAnymap(grayface, bytes, h) {
   if (!h || h.width === 0 || h.height === 0) return null;
   const gray = h.depth === 1 || h.depth === 2;
   if (h.depth === 1 && h.maxval <= 255) return null;  // the library's own
@@ -110,7 +127,7 @@ function reducedAnymap(bytes, h) {
   const note = !gray ? 'made gray'
     : [bits > 8 ? `reduced from ${bits} bits a sample` : '', alpha ? 'transparent areas made white' : '']
       .filter(Boolean).join(', ');
-  return { graymap: eightBit(h.width, h.height, sampleAt), note };
+  return { graymap: eightBit(grayface, h.width, h.height, sampleAt), note };
 }
 
 // The largest picture the page takes, in pixels: on a phone, the tab holds
@@ -178,7 +195,7 @@ const tooLarge = (size) => size.width * size.height > kMostPixels;
 // stored (no colour management: a PNG's gamma chunk would move them), with
 // transparent areas over white and Rec. 709 luma, as ImageMagick's
 // "-background white -alpha remove -colorspace Gray" gives them.
-async function graymapOfPicture(blob) {
+async function graymapOfPicture(grayface, blob) {
   const bitmap = await createImageBitmap(blob, {
     imageOrientation: 'from-image',
     colorSpaceConversion: 'none',
@@ -200,9 +217,31 @@ async function graymapOfPicture(blob) {
   context.fillRect(0, 0, width, height);
   context.drawImage(bitmap, 0, 0);
   bitmap.close();
-  const rgba = context.getImageData(0, 0, width, height).data;
-  return eightBit(width, height, (i) => luma(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]));
+  // Read back a band of rows at a time, as the samples are made in order:
+  // the copy read back is then a band's, not a second whole picture.
+  const bandRows = Math.max(1, Math.floor(kBandPixels / width));
+  let band = null;
+  let bandStart = 0;
+  let bandEnd = 0;
+  const graymap = eightBit(grayface, width, height, (i) => {
+    if (i >= bandEnd) {
+      const y = i / width;
+      const rows = Math.min(bandRows, height - y);
+      band = context.getImageData(0, y, width, rows).data;
+      bandStart = i;
+      bandEnd = i + rows * width;
+    }
+    const o = 4 * (i - bandStart);
+    return luma(band[o], band[o + 1], band[o + 2]);
+  });
+  // The canvas's own pixels go now, not when it is collected.
+  canvas.width = 0;
+  canvas.height = 0;
+  return graymap;
 }
+
+// Pixels read back from a canvas at a time: 4 MiB.
+const kBandPixels = 1 << 20;
 
 // A PNG of 8 or 16 bits a sample, read here: the browser gives a page 8
 // bits a channel, and rounding each channel before the gray is worked out
@@ -222,7 +261,7 @@ async function graymapOfPicture(blob) {
 //               16-bit, big-endian
 const kMostPngBytes = 256 * 1024 * 1024;  // past this, the browser's 4 bytes a pixel
 
-async function graymapOfPng(b) {
+async function graymapOfPng(grayface, b) {
   if (b.length < 33 || b[0] !== 0x89 || String.fromCharCode(...b.subarray(1, 4)) !== 'PNG') return null;
   const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
   const width = view.getUint32(16);
@@ -276,7 +315,7 @@ async function graymapOfPng(b) {
   const key = transparent && transparent.length >= 2 * channels
     ? Array.from({ length: channels }, (_, c) => (transparent[2 * c] << 8) | transparent[2 * c + 1]) : null;
   const scale = 255 / full;
-  return eightBit(width, height, (i) => {
+  return eightBit(grayface, width, height, (i) => {
     const o = i * channels;
     const color = channels >= 3;
     const gray = color ? luma(value(o) * scale, value(o + 1) * scale, value(o + 2) * scale)
@@ -355,13 +394,12 @@ function preview(text, [width, height, bits]) {
   return { ...shown, pixels };
 }
 
-// The library's conversion of a graymap: the text as a file to download
-// (kept as `name`, keep.js), its shape and preview, or the refusal.
+// The library's conversion of a graymap in the module's memory, which it
+// frees: the text as a file to download (kept as `name`, keep.js), its
+// shape and preview, or the refusal.
 async function convert(grayface, graymap, name) {
-  const at = grayface._malloc(Math.max(graymap.length, 1));
-  grayface.HEAPU8.set(graymap, at);
-  const status = grayface._grayface_convert(at, graymap.length, kMostPixels);
-  grayface._free(at);
+  const status = grayface._grayface_convert(graymap.at, graymap.length, kMostPixels);
+  graymap.free();
   if (status !== 0) {
     return { refusal: grayface.UTF8ToString(grayface._grayface_message()),
       status: grayface.UTF8ToString(grayface._grayface_status()) };
@@ -391,7 +429,7 @@ async function convertFile({ id, file }) {
       say({ done: true, tooLarge: { ...size, most: kMostMegapixels } });
       return;
     }
-    let bytes = new Uint8Array(await file.arrayBuffer());
+    const bytes = new Uint8Array(await file.arrayBuffer());
     // A JPEG's frame header or a GIF's frame may lie past the first bytes.
     const whole = bytes.length > kHeaderBytes && pictureSize(bytes);
     if (whole && tooLarge(whole)) {
@@ -399,24 +437,26 @@ async function convertFile({ id, file }) {
       return;
     }
     let note = '';
+    // The graymap the library is given, in its memory: the file's bytes as
+    // they are, or a graymap made of them.
+    let graymap = null;
     if (isAnymap(bytes)) {
-      const reduced = reducedAnymap(bytes, anymap);
-      if (reduced) ({ graymap: bytes, note } = reduced);
+      const reduced = reducedAnymap(grayface, bytes, anymap);
+      if (reduced) ({ graymap, note } = reduced);
     } else if (cutShort(bytes)) {
       say({ done: true, damaged: true });
       return;
     } else {
       say({ progress: 'decoding' });
       try {
-        const png = await graymapOfPng(bytes).catch((error) => {
-          if (error instanceof Damaged) throw error;
+        graymap = await graymapOfPng(grayface, bytes).catch((error) => {
+          if (error instanceof Damaged || error instanceof OutOfMemory) throw error;
           return null;
         });
-        if (png) {
-          bytes = png;
+        if (graymap) {
           note = 'made gray';
         } else {
-          bytes = await graymapOfPicture(file);
+          graymap = await graymapOfPicture(grayface, file);
           note = 'made gray by the browser';
         }
       } catch (error) {
@@ -424,6 +464,7 @@ async function convertFile({ id, file }) {
           say({ done: true, tooLarge: { ...error.size, most: kMostMegapixels } });
           return;
         }
+        if (error instanceof OutOfMemory) throw error;
         // A kind the browser reads that it could not read is damaged;
         // for another, the library says what it is.
         if (error instanceof Damaged || pictureKind(bytes)) {
@@ -432,8 +473,9 @@ async function convertFile({ id, file }) {
         }
       }
     }
+    if (!graymap) graymap = inModule(grayface, bytes.length, (view) => view.set(bytes));
     say({ progress: 'converting' });
-    const result = await convert(grayface, bytes, keptName(id));
+    const result = await convert(grayface, graymap, keptName(id));
     if (result.file) {
       const pixels = result.preview ? [result.preview.pixels.buffer] : [];
       postMessage({ id, done: true, ...result, note }, pixels);
@@ -441,6 +483,10 @@ async function convertFile({ id, file }) {
       say({ done: true, refusal: result.refusal, status: result.status, pdf: isPdf(bytes) });
     }
   } catch (error) {
+    if (error instanceof OutOfMemory) {
+      say({ done: true, refusal: 'out of memory', status: 'memory' });
+      return;
+    }
     say({ done: true, refusal: String(error && error.message ? error.message : error) });
   }
 }
