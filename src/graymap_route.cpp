@@ -66,18 +66,42 @@ void after_step(Writer& out, Source source) {
 }
 #endif
 
+#ifdef _WIN32
+// The program's text into the output, which goes again where it fails.
+// Each step's exit status is read by "if errorlevel", which cmd reads as
+// the step runs.
+void to_output(Writer& out) {
+  out.text(" > ");
+  out.slot(Slot::output);
+  out.text(" & if errorlevel 1 del ");
+  out.slot(Slot::output);
+}
+#endif
+
 }  // namespace
 
 void write_command(Writer& out, Source source, std::string_view compressor) {
 #ifdef _WIN32
-  // ImageMagick 7 is magick (convert is the system's disk tool), and a file
-  // rather than a pipe keeps PowerShell from changing the bytes: there the
-  // failed step stops the next.
+  // For cmd: PowerShell before 7.4 rewrites a program's bytes on their way
+  // to a file, and refuses this if (and, before 7, this &&) rather than run
+  // it. An output that is there already is left as it is, and said to be;
+  // one the command made is removed where the conversion fails.
+  out.text("if exist ");
+  out.slot(Slot::output);
+  out.text(" (echo ");
+  out.slot(Slot::output);
+  out.text(" is there already) else (");
   if (source == Source::compressed) {
     out.text(compressor);
     out.text(" -dc ");
     out.slot(Slot::image);
+    out.text(" | ");
+    out.slot(Slot::program);
+    to_output(out);
   } else {
+    // ImageMagick 7 is magick (convert is the system's disk tool), and a
+    // file rather than a pipe keeps the bytes: there the failed step stops
+    // the next.
     out.text("magick -regard-warnings ");
     out.slot(Slot::image);
     out.text(" ");
@@ -85,18 +109,14 @@ void write_command(Writer& out, Source source, std::string_view compressor) {
     words(out, kConvert + 2, kConvert + last);
     out.text(" ");
     out.slot(Slot::graymap);
-    out.text(" && ");
+    out.text(" & if not errorlevel 1 (");
     out.slot(Slot::program);
     out.text(" ");
     out.slot(Slot::graymap);
-    out.text(" > ");
-    out.slot(Slot::output);
-    return;
+    to_output(out);
+    out.text(")");
   }
-  out.text(" | ");
-  out.slot(Slot::program);
-  out.text(" > ");
-  out.slot(Slot::output);
+  out.text(")");
 #else
   // ImageMagick only warns of a damaged picture, and -regard-warnings makes
   // it fail only after it has written what it read, where no POSIX shell

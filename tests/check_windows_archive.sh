@@ -84,9 +84,11 @@ grep -q 'grayface\.html' help.txt || complain "--help does not point to grayface
 # The command for other pictures, as --help gives it, is magick's, and the
 # manual and the README show it: the one for photo.jpg, through face.pgm.
 route=$(tr -d '\r' <help.txt | sed -n '/graymaps first:$/{n;s/^  //p;}')
-[[ "$route" == "magick "* ]] || complain "--help does not suggest magick: $route"
+[[ "$route" == *"(magick "* ]] || complain "--help does not suggest magick: $route"
 grep -qF -- "$route" <<<"$text" || complain "grayface.html does not show --help's command: $route"
-photo=${route%% && *}
+# Its ImageMagick step, which the README gives as a line of its own.
+photo=${route#*"(magick "}
+photo="magick ${photo%% & *}"
 photo=${photo//IMAGE/photo.jpg}
 photo=${photo//GRAYMAP/face.pgm}
 grep -qF -- "$photo" "$readme" || complain "README.txt does not show --help's command: $photo"
