@@ -211,33 +211,35 @@ async function graymapOfPicture(grayface, blob) {
   // Drawn over white by the canvas itself: read back, a canvas's pixels
   // are its premultiplied ones divided by their alpha, which loses the
   // colour of a faint pixel; composited first, each channel is rounded once.
-  const canvas = new OffscreenCanvas(width, height);
+  // A band of rows at a time, as the samples are made in order: the canvas
+  // and the copy read back are then a band's, not two more whole pictures.
+  const bandRows = Math.min(height, Math.max(1, Math.floor(kBandPixels / width)));
+  const canvas = new OffscreenCanvas(width, bandRows);
   const context = canvas.getContext('2d', { colorSpace: 'srgb', willReadFrequently: true });
   context.fillStyle = '#fff';
-  context.fillRect(0, 0, width, height);
-  context.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  // Read back a band of rows at a time, as the samples are made in order:
-  // the copy read back is then a band's, not a second whole picture.
-  const bandRows = Math.max(1, Math.floor(kBandPixels / width));
   let band = null;
   let bandStart = 0;
   let bandEnd = 0;
-  const graymap = eightBit(grayface, width, height, (i) => {
-    if (i >= bandEnd) {
-      const y = i / width;
-      const rows = Math.min(bandRows, height - y);
-      band = context.getImageData(0, y, width, rows).data;
-      bandStart = i;
-      bandEnd = i + rows * width;
-    }
-    const o = 4 * (i - bandStart);
-    return luma(band[o], band[o + 1], band[o + 2]);
-  });
-  // The canvas's own pixels go now, not when it is collected.
-  canvas.width = 0;
-  canvas.height = 0;
-  return graymap;
+  try {
+    return eightBit(grayface, width, height, (i) => {
+      if (i >= bandEnd) {
+        const y = i / width;
+        const rows = Math.min(bandRows, height - y);
+        context.fillRect(0, 0, width, rows);
+        context.drawImage(bitmap, 0, y, width, rows, 0, 0, width, rows);
+        band = context.getImageData(0, 0, width, rows).data;
+        bandStart = i;
+        bandEnd = i + rows * width;
+      }
+      const o = 4 * (i - bandStart);
+      return luma(band[o], band[o + 1], band[o + 2]);
+    });
+  } finally {
+    bitmap.close();
+    // The canvas's own pixels go now, not when it is collected.
+    canvas.width = 0;
+    canvas.height = 0;
+  }
 }
 
 // Pixels read back from a canvas at a time: 4 MiB.

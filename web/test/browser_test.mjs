@@ -93,6 +93,9 @@ writeFileSync(join(work, 'garbled.png'), garbled);
 execFileSync('convert', ['-size', '20x10', 'gradient:', join(work, 'scan.tiff')]);
 writeFileSync(join(work, 'letter.pdf'), '%PDF-1.4\n%\xe2\xe3\n1 0 obj\n<<>>\nendobj\n');
 execFileSync('convert', ['-size', '40x30', 'gradient:', '-depth', '16', join(work, 'deep.pgm')]);
+// Taller than the rows the worker reads back from its canvas at a time.
+execFileSync('convert', ['-seed', '3', '-size', '1500x1000', 'plasma:fractal', '-quality', '95',
+  join(work, 'bands.jpg')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '8', join(work, 'color.ppm')]);
 execFileSync('convert', ['-size', '40x30', 'gradient:red-blue', '-depth', '16', '-compress', 'none',
   join(work, 'plain-color.ppm')]);
@@ -341,6 +344,11 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     // Both are read by the page itself, not the browser.
     if (!png.facts.includes('(made gray)')) fail(`${file}: the page says ${png.facts}`);
   }
+
+  // Decoded by the browser and read back a band of rows at a time.
+  const bands = await choose(join(work, 'bands.jpg'));
+  if (!bands.text || !bands.facts.includes('made gray by the browser')) fail(`bands.jpg: ${bands.refusal || bands.facts}`);
+  else withinOneLevel(join(work, 'bands.jpg'), bands.text);
 
   const jpeg = facesaverSamples((await choose(join(work, 'phone.jpg'))).text);
   // Stored 40 x 20, black left, turned a quarter clockwise: 20 x 40, black on top.

@@ -65,7 +65,8 @@ export function serve(folder) {
 // The command's route for a picture: ImageMagick's gray, as the hint gives it.
 export function magickGray(file) {
   const pgm = execFileSync('convert', [file, '-delete', '1--1', '-auto-orient', '-background',
-    'white', '-alpha', 'remove', '-alpha', 'off', '-colorspace', 'Gray', '-depth', '8', 'pgm:-']);
+    'white', '-alpha', 'remove', '-alpha', 'off', '-colorspace', 'Gray', '-depth', '8', 'pgm:-'],
+  { maxBuffer: 1 << 28 });
   const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.toString('latin1', 0, 40));
   return { width: +header[1], height: +header[2], samples: pgm.subarray(header[0].length) };
 }
