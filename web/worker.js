@@ -145,28 +145,29 @@ const kHeaderBytes = 64 * 1024;
 // for another kind or a header this does not follow.
 function pictureSize(b) {
   const text = (from, to) => String.fromCharCode(...b.subarray(from, to));
-  // Byte order's readers are whole.js's.
+  // The kinds and byte order's readers are whole.js's.
   const le24 = (i) => le16(b, i) + b[i + 2] * 65536;
-  if (b.length >= 24 && text(1, 4) === 'PNG') return { width: be32(b, 16), height: be32(b, 20) };
-  if (b.length >= 10 && text(0, 3) === 'GIF') {
+  const kind = pictureKind(b);
+  if (kind === 'png' && b.length >= 24) return { width: be32(b, 16), height: be32(b, 20) };
+  if (kind === 'gif' && b.length >= 10) {
     return largestGifFrame(b, { width: le16(b, 6), height: le16(b, 8) });
   }
-  if (b.length >= 26 && text(0, 2) === 'BM') {
+  if (kind === 'bmp' && b.length >= 26) {
     // A bottom-up BMP's height is negative.
     const height = le32(b, 22);
     return { width: le32(b, 18), height: height >= 2 ** 31 ? 2 ** 32 - height : height };
   }
-  if (b.length >= 30 && text(0, 4) === 'RIFF' && text(8, 12) === 'WEBP') {
-    const kind = text(12, 16);
-    if (kind === 'VP8X') return { width: 1 + le24(24), height: 1 + le24(27) };
-    if (kind === 'VP8L') {
+  if (kind === 'webp' && b.length >= 30) {
+    const chunk = text(12, 16);
+    if (chunk === 'VP8X') return { width: 1 + le24(24), height: 1 + le24(27) };
+    if (chunk === 'VP8L') {
       const bits = le32(b, 21);
       return { width: 1 + (bits & 0x3fff), height: 1 + ((bits >>> 14) & 0x3fff) };
     }
-    if (kind === 'VP8 ') return { width: le16(b, 26) & 0x3fff, height: le16(b, 28) & 0x3fff };
+    if (chunk === 'VP8 ') return { width: le16(b, 26) & 0x3fff, height: le16(b, 28) & 0x3fff };
     return null;
   }
-  if (b.length >= 4 && b[0] === 0xff && b[1] === 0xd8) {
+  if (kind === 'jpeg') {
     // Marker segments up to the start of frame, which holds the size.
     for (let at = 2; at + 9 <= b.length;) {
       if (b[at] !== 0xff) return null;
@@ -264,7 +265,7 @@ const kBandPixels = 1 << 20;
 const kMostPngBytes = 256 * 1024 * 1024;  // past this, the browser's 4 bytes a pixel
 
 async function graymapOfPng(grayface, b) {
-  if (b.length < 33 || b[0] !== 0x89 || String.fromCharCode(...b.subarray(1, 4)) !== 'PNG') return null;
+  if (pictureKind(b) !== 'png' || b.length < 33) return null;
   const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
   const width = view.getUint32(16);
   const height = view.getUint32(20);
@@ -425,7 +426,8 @@ async function convertFile({ id, file }) {
     say({ progress: 'reading' });
     // Refused on its header alone, a picture too large costs nothing more.
     const head = new Uint8Array(await file.slice(0, kHeaderBytes).arrayBuffer());
-    const anymap = isAnymap(head) ? anymapHeader(grayface, head) : null;
+    const pnm = isAnymap(head);
+    const anymap = pnm ? anymapHeader(grayface, head) : null;
     const size = anymap ? { width: anymap.width, height: anymap.height } : pictureSize(head);
     if (size && tooLarge(size)) {
       say({ done: true, tooLarge: { ...size, most: kMostMegapixels } });
@@ -442,7 +444,7 @@ async function convertFile({ id, file }) {
     // The graymap the library is given, in its memory: the file's bytes as
     // they are, or a graymap made of them.
     let graymap = null;
-    if (isAnymap(bytes)) {
+    if (pnm) {
       const reduced = reducedAnymap(grayface, bytes, anymap);
       if (reduced) ({ graymap, note } = reduced);
     } else if (cutShort(bytes)) {
