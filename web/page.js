@@ -16,13 +16,20 @@ const clearButton = document.getElementById('clear');
 const zipButton = document.getElementById('zip');
 const pending = new Map();
 const usedNames = new Set();
-// The files made, in the order chosen: { name, file, url, kept }.
+// The files made, in the order chosen: { name, file, url, kept }, kept
+// being where on disk ({ folder, id }) or null.
 const made = [];
 let next = 0;
 // The tab's name for the files its worker keeps on disk (keep.js).
 const tab = self.crypto && crypto.randomUUID ? crypto.randomUUID()
   : `${Date.now()}-${Math.random()}`.replace('.', '');
 const tabHeld = holdKept(tab);
+// The folders of crashed tabs this one took, their texts listed again
+// (keep.js): { name, results, release }.
+const adopted = [];
+// Kept files of cancelled conversions that their stopped worker still
+// held open: removed once it has let them go.
+const stray = [];
 
 const say = (text) => {
   announce.textContent = text;
@@ -183,6 +190,10 @@ function finish(id, job, message) {
   pending.delete(id);
   job.progress.remove();
   job.cancel.remove();
+  if (job.restored) {
+    restored(job, message);
+    return;
+  }
   if (message.tooLarge) message = { refusal: tooLargeWords(message.tooLarge) };
   // Cut short, found so before the browser's decoder gave what it could.
   if (message.damaged) message = { refusal: kDamaged };
@@ -194,18 +205,40 @@ function finish(id, job, message) {
     batchDone(false, null);
     return;
   }
+  const name = listed(job, message, message.kept ? { folder: tab, id } : null, '');
+  batchDone(true, name);
+}
+
+// A result shown with its link, by the name of the picture it was made of;
+// the name it downloads as is given back.
+function listed(job, message, kept, aside) {
   const name = outputName(job.file.name);
   const url = URL.createObjectURL(message.file);
   const link = element('a', { href: url, download: name, textContent: `Download ${name}` });
-  made.push({ name, file: message.file, url, kept: message.kept });
-  const [width, height, bits] = message.size;
-  const facts = `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample` +
-    (message.note ? ` (${message.note})` : '');
+  made.push({ name, file: message.file, url, kept });
+  const shape = ([width, height, bits]) =>
+    `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample`;
+  const facts = [message.size ? shape(message.size) : '', message.note ? ` (${message.note})` : '',
+    aside].join('').replace(/^[; ]+/, '');
   job.status.replaceWith(element('div', {}, [
     element('p', { textContent: `${job.file.name}: ${facts}` }), element('p', {}, [link])]));
   job.box.prepend(previewCanvas(message.preview));
   showTools();
-  batchDone(true, name);
+  return name;
+}
+
+// A crashed tab's text, listed again as it was (its shape unknown where the
+// converter cannot start), or gone where it is not whole after all.
+function restored(job, message) {
+  const { file, note, kept } = job.restored;
+  if (message.lost) {
+    job.box.remove();
+    forgetKept([kept]);
+    showTools();
+    return;
+  }
+  listed(job, { size: message.size, preview: message.preview, file, note }, kept,
+    '; kept from an earlier visit');
 }
 
 // The pictures chosen since the last were all finished: how many, and how
@@ -237,7 +270,10 @@ function showTools() {
   zipButton.hidden = made.length < 2;
 }
 
-function convert(file) {
+// A picture given to the worker, listed as it waits: `restored` is a
+// crashed tab's text to list again, { file, note, kept }, and `file` then
+// stands for the picture it was made of, by its name.
+function convert(file, restored = null) {
   const id = next++;
   const status = element('p', { textContent: `${file.name}: waiting` });
   const progress = element('progress');
@@ -246,7 +282,8 @@ function convert(file) {
   cancel.setAttribute('aria-label', `Cancel ${file.name}`);
   const box = element('div', { className: 'result' }, [element('div', {}, [status, progress, cancel])]);
   results.append(box);
-  const job = { file, box, status, progress, cancel };
+  const message = restored ? { id, restore: restored.file } : { id, file };
+  const job = { file, box, status, progress, cancel, message, restored };
   cancel.addEventListener('click', () => cancelJob(id));
   pending.set(id, job);
   showTools();
@@ -254,13 +291,18 @@ function convert(file) {
     finish(id, job, { refusal: broken });
     return;
   }
-  worker.postMessage({ id, file });
+  worker.postMessage(message);
 }
 
 function answer(event) {
   const message = event.data;
   if (message.ready) {
     ready = true;
+    // A worker stopped before this one started has let its files go.
+    if (stray.length) {
+      const files = stray.splice(0);
+      forgetKept(files).then((gone) => gone || stray.push(...files));
+    }
     return;
   }
   if (message.broken === 'browser') {
@@ -295,17 +337,22 @@ function cancelJob(id) {
   say(`${job.file.name}: cancelled.`);
   batchDone(false, null);
   worker.terminate();
-  // What it had kept of the text, if anything.
-  forgetKept(tab, [keptName(id)]);
+  // What it had kept of the text, if anything; the stopped worker may
+  // hold it open a while.
+  if (!job.restored) {
+    const files = [{ folder: tab, id }];
+    forgetKept(files).then((gone) => gone || stray.push(...files));
+  }
   startWorker();
-  for (const [waiting, other] of pending) worker.postMessage({ id: waiting, file: other.file });
+  for (const other of pending.values()) worker.postMessage(other.message);
   input.focus();
 }
 
 clearButton.addEventListener('click', async () => {
   // Each file's memory goes with its link, and its copy on disk with it.
   for (const { url } of made) URL.revokeObjectURL(url);
-  const forgotten = forgetKept(tab, made.map(({ kept }) => kept).filter(Boolean));
+  const forgotten = Promise.all([forgetKept(made.map(({ kept }) => kept).filter(Boolean)),
+    ...adopted.splice(0).map(({ name, release }) => forgetFolder(name).then(release))]);
   made.length = 0;
   usedNames.clear();
   for (const box of [...results.children]) {
@@ -337,6 +384,27 @@ zipButton.addEventListener('click', async () => {
   // The download has its own copy by the time this runs.
   setTimeout(() => URL.revokeObjectURL(url), 60000);
   say(`faces.zip, with ${made.length} files, is downloading.`);
+});
+
+// Crashed tabs' texts, listed again before anything chosen here; settled
+// once each is listed or waiting.
+const restoredKept = tabHeld.then((held) => (held ? adoptKept(tab) : [])).then((taken) => {
+  adopted.push(...taken);
+  const count = taken.reduce((sum, { results: texts }) => sum + texts.length, 0);
+  for (const { name: folder, results: texts } of taken) {
+    for (const { id, file, name, note } of texts) {
+      convert({ name }, { file, note, kept: { folder, id } });
+    }
+  }
+  if (count > 0) {
+    say(`${count} result${count === 1 ? '' : 's'} of an earlier visit ` +
+      `${count === 1 ? 'is' : 'are'} kept here, ready to download.`);
+  }
+});
+// A tab that closes says so, that its files go when the page next starts;
+// one put aside to be shown again (the back-forward cache) is not closed.
+addEventListener('pagehide', (event) => {
+  if (!event.persisted) markClosed([tab, ...adopted.map(({ name }) => name)]);
 });
 
 // Once visited, the page reloads and converts offline (sw.js). From disk

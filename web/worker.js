@@ -398,9 +398,9 @@ function preview(text, [width, height, bits]) {
 }
 
 // The library's conversion of a graymap in the module's memory, which it
-// frees: the text as a file to download (kept as `name`, keep.js), its
-// shape and preview, or the refusal.
-async function convert(grayface, graymap, name) {
+// frees: the text as a file to download (kept for conversion `id` with
+// `about`, keep.js), its shape and preview, or the refusal.
+async function convert(grayface, graymap, id, about) {
   const status = grayface._grayface_convert(graymap.at, graymap.length, kMostPixels);
   graymap.free();
   if (status !== 0) {
@@ -413,7 +413,7 @@ async function convert(grayface, graymap, name) {
   // The text is copied once, into the file; the page gets it by reference,
   // and the module's memory for it is given back for the next picture
   // (nothing else runs in the module meanwhile: one picture at a time).
-  const result = { ...await kept(name, text), size,
+  const result = { ...await kept(id, text, about), size,
     preview: size[0] > 0 && size[1] > 0 ? preview(text, size) : null };
   grayface._grayface_release();
   return result;
@@ -479,7 +479,7 @@ async function convertFile({ id, file }) {
     }
     if (!graymap) graymap = inModule(grayface, bytes.length, (view) => view.set(bytes));
     say({ progress: 'converting' });
-    const result = await convert(grayface, graymap, keptName(id));
+    const result = await convert(grayface, graymap, id, { name: file.name, note });
     if (result.file) {
       const pixels = result.preview ? [result.preview.pixels.buffer] : [];
       postMessage({ id, done: true, ...result, note }, pixels);
@@ -495,6 +495,19 @@ async function convertFile({ id, file }) {
   }
 }
 
+// A text kept by a tab that crashed, listed again: its shape and preview,
+// or lost where it is not a whole text.
+async function restoreFile({ id, restore }) {
+  try {
+    const text = new Uint8Array(await restore.arrayBuffer());
+    const size = shape(text);
+    const shown = size[0] > 0 && size[1] > 0 ? preview(text, size) : null;
+    postMessage({ id, done: true, size, preview: shown }, shown ? [shown.pixels.buffer] : []);
+  } catch {
+    postMessage({ id, done: true, lost: true });
+  }
+}
+
 // One picture at a time, in the order chosen: the memory of one picture's
 // file, decoding and text, however many are chosen at once.
 const waiting = [];
@@ -507,6 +520,9 @@ onmessage = async (event) => {
   waiting.push(event.data);
   if (working) return;
   working = true;
-  while (waiting.length) await convertFile(waiting.shift());
+  while (waiting.length) {
+    const job = waiting.shift();
+    await (job.restore ? restoreFile(job) : convertFile(job));
+  }
   working = false;
 };

@@ -554,9 +554,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   }, hrefs);
   const live = await findable(links);
   if (live !== links.length) fail(`${links.length - live} of ${links.length} files are not found before clearing`);
-  // Each text is kept on disk, in the tab's own folder; a closed tab's
-  // folder (its lock not held) goes when a worker starts, a living one's
-  // stays.
+  // Each text is kept on disk, in the tab's own folder, which clearing
+  // empties; another living tab's folder stays.
   const folders = () => page.evaluate(async () => {
     const all = await (await navigator.storage.getDirectory()).getDirectoryHandle('results');
     const listed = {};
@@ -568,16 +567,15 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   });
   await page.evaluate(async () => {
     const all = await (await navigator.storage.getDirectory()).getDirectoryHandle('results');
-    for (const other of ['closed-tab', 'open-tab']) {
-      await (await all.getDirectoryHandle(other, { create: true })).getFileHandle('0.fs', { create: true });
-    }
+    await (await all.getDirectoryHandle('open-tab', { create: true })).getFileHandle('0.fs', { create: true });
     await new Promise((held) => navigator.locks.request(keptLock('open-tab'), () => {
       held();
       return new Promise(() => {});
     }));
   });
   const keptBefore = await folders();
-  if ((keptBefore.own || []).length !== links.length) fail(`kept before clearing: ${JSON.stringify(keptBefore)}`);
+  // Each text and what it was made of.
+  if ((keptBefore.own || []).length !== 2 * links.length) fail(`kept before clearing: ${JSON.stringify(keptBefore)}`);
   await page.click('#clear');
   if (await page.locator('.result').count() !== 0) fail('results are left after clearing');
   await page.waitForFunction(() => document.getElementById('announce').textContent === 'Results cleared.');
@@ -591,9 +589,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   if (cleared >= heaps[0]) fail(`after clearing, the module's memory is ${cleared / 2 ** 20} MiB`);
   const fresh = await choose(example);
   if (fresh.download !== 'astronaut-face.fs') fail(`after clearing the download is named ${fresh.download}`);
-  // The new worker looked at the folders before it kept the fresh text.
   const after = await folders();
-  if (Object.keys(after).sort().join() !== 'open-tab,own' || after.own.length !== 1 ||
+  if (Object.keys(after).sort().join() !== 'open-tab,own' || after.own.length !== 2 ||
       after['open-tab'].join() !== '0.fs') {
     fail(`kept after clearing: ${JSON.stringify(after)}`);
   }

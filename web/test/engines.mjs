@@ -4,9 +4,11 @@
 // puppeteer-core over WebDriver BiDi, WebKitGTK's MiniBrowser through its
 // WebDriver. engines[name](url) opens the page and resolves to
 // { choose(files), run(fn, arg), close() }, run giving what the async
-// function fn gives when run in the page with arg; an engine that is
-// missing is a skip that names its package. Each engine's processes are
-// this process's descendants.
+// function fn gives when run in the page with arg; Chromium also gives
+// closeTab(), crash() (its tab's renderer ended, as the system ends it when
+// memory runs out) and open(url), a new tab. An engine that is missing is
+// a skip that names its package. Each engine's processes are this
+// process's descendants.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -42,11 +44,22 @@ export const engines = {
       args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
     });
-    const page = context.pages()[0] || await context.newPage();
+    let page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     return {
       choose: (files) => page.setInputFiles('#pictures', files),
       run: (fn, arg) => page.evaluate(fn, arg),
+      closeTab: () => page.close(),
+      // Its renderer ends as in a crash, the page's workers with it.
+      crash: async () => {
+        const crashed = new Promise((ended) => page.once('crash', ended));
+        (await context.newCDPSession(page)).send('Page.crash').catch(() => {});
+        await crashed;
+      },
+      open: async (at) => {
+        page = await context.newPage();
+        await page.goto(at);
+      },
       close: async () => {
         await context.close();
         rmSync(profile, { recursive: true, force: true });

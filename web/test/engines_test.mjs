@@ -4,7 +4,8 @@
 // bytes; a graymap cut short and a JPEG, PNG, GIF and WebP cut short are
 // refused in plain words, never made a blank face; a gray PAM with
 // transparency converts; pictures chosen together come back in the order
-// chosen, the first taking the plain name; and a whole photo converts.
+// chosen, the first taking the plain name; finished texts kept on disk
+// outlive a crash, and go with a tab closed as a person closes it.
 // Every wait is for the page's own state.
 //
 // usage: node engines_test.mjs ENGINE PAGE_DIR TESTS_DATA
@@ -97,6 +98,72 @@ async function settled({ n, first }) {
   }));
 }
 
+// The tab's folders, by the locks held for them and the marks it leaves
+// them as it closes.
+const foldersOf = () => page.run(async () => {
+  const names = [tab, ...adopted.map(({ name }) => name)];
+  return { locks: names.map(keptLock), marks: names.map(closedMark) };
+});
+// Waits until the tab's locks are free, as seen from a document of the
+// page's origin that is not the page, and gives the marks it left.
+async function gone({ locks, marks }) {
+  await page.open(`${origin}/favicon.svg`);
+  const left = await page.run(async ({ names, wanted }) => {
+    const held = async () => (await navigator.locks.query()).held.some(({ name }) => names.includes(name));
+    while (await held()) await new Promise((again) => setTimeout(again, 20));
+    return wanted.filter((mark) => localStorage.getItem(mark) !== null);
+  }, { names: locks, wanted: marks });
+  await page.closeTab();
+  return left;
+}
+// The page opened anew: what it lists once it has looked at what was kept.
+async function reopened() {
+  await page.open(`${origin}/index.html`);
+  const count = await page.run(async () => {
+    await restoredKept;
+    return document.querySelectorAll('.result').length;
+  });
+  listed = 0;
+  return count === 0 ? [] : page.run(settled, { n: count, first: 0 });
+}
+
+// Two texts kept on disk: listed again, the same bytes under the same
+// names, after the tab crashed; and gone, with the folders, after the tab
+// that listed them was closed.
+async function afterTheTab() {
+  await page.run(async () => document.getElementById('clear').click());
+  listed = 0;
+  const mine = await choose(example, join(work, 'gray-alpha.pam'));
+  const crashed = await foldersOf();
+  await page.crash();
+  const crashMarks = await gone(crashed);
+  if (crashMarks.length !== 0) fail(`the crashed tab is marked closed: ${crashMarks}`);
+  const back = await reopened();
+  const was = (results) => results.map((r) => `${r.download} ${r.text && r.text.length}`).join(', ');
+  if (was(back) !== was(mine) || back.some((r, i) => r.text !== mine[i].text) ||
+      !back.every((r) => r.said.endsWith('kept from an earlier visit'))) {
+    fail(`after a crash, the page lists ${JSON.stringify(back.map((r) => r.said))}: ${was(back)}`);
+  }
+  const announced = await page.run(async () => document.getElementById('announce').textContent);
+  if (announced !== '2 results of an earlier visit are kept here, ready to download.') {
+    fail(`announced: ${announced}`);
+  }
+
+  const listing = await foldersOf();
+  await page.closeTab();
+  const closedMarks = await gone(listing);
+  if (closedMarks.length !== listing.marks.length) fail(`the closed tab left marks ${closedMarks} of ${listing.marks}`);
+  const after = await reopened();
+  if (after.length !== 0) fail(`after the tab was closed, the page lists ${after.map((r) => r.said)}`);
+  const folders = await page.run(async () => {
+    const all = await (await navigator.storage.getDirectory()).getDirectoryHandle('results');
+    const names = [];
+    for await (const [name] of all.entries()) if (name !== tab) names.push(name);
+    return names;
+  });
+  if (folders.length !== 0) fail(`closed tabs' folders are left: ${folders}`);
+}
+
 const { origin, stop } = await serve(pageDir);
 const page = await engines[engine](`${origin}/index.html`);
 let listed = 0;
@@ -108,8 +175,8 @@ async function choose(...files) {
   return page.run(settled, { n: listed, first });
 }
 
+const example = join(data, '..', '..', 'examples', 'astronaut-face.pgm');
 try {
-  const example = join(data, '..', '..', 'examples', 'astronaut-face.pgm');
   const [face] = await choose(example);
   if (face.text !== readFileSync(join(data, 'astronaut-face.fs'), 'latin1')) {
     fail(`the example is not the command's bytes: ${face.said}`);
@@ -143,6 +210,15 @@ try {
   const pair = await choose(join(work, 'slow', 'pair.png'), join(work, 'quick', 'pair.pgm'));
   const names = pair.map((r) => `${r.said.split(':')[0]} ${r.download}`).join(', ');
   if (names !== 'pair.png pair.fs, pair.pgm pair-1.fs') fail(`chosen together: ${names}`);
+
+  if (!await page.run(async () => made.every(({ kept }) => kept !== null))) {
+    console.log(`${engine}: results are kept in memory here, and none outlives its tab`);
+  } else if (!page.crash) {
+    // Firefox was seen to lose what a closing tab writes to local storage.
+    console.log(`${engine}: a crash and a closed tab are tested in Chromium only`);
+  } else {
+    await afterTheTab();
+  }
 } finally {
   await page.close();
   await stop();
