@@ -148,11 +148,20 @@ function refuseAll(words) {
 }
 
 let worker = null;
+// The job the worker has, by its number; null while it waits for one.
+let sent = null;
+
+// A worker whose memory grew past this for a picture is replaced before
+// the next: its module's memory stays at its largest picture's, and what
+// its collector has yet to free goes with it, so a batch of large pictures
+// costs about one picture's memory.
+const kFreshWorkerBytes = 64 * 1024 * 1024;
 
 // A worker of its own for the converter; a new one takes over from one
 // whose conversion is cancelled, which cannot be stopped otherwise.
 function startWorker() {
   ready = false;
+  sent = null;
   try {
     worker = new Worker('worker.js');
   } catch {
@@ -291,7 +300,16 @@ function convert(file, restored = null) {
     finish(id, job, { refusal: broken });
     return;
   }
-  worker.postMessage(message);
+  dispatch();
+}
+
+// The worker is given one job at a time, the first waiting, in the order
+// chosen.
+function dispatch() {
+  if (sent !== null || broken || !worker || pending.size === 0) return;
+  const [id, job] = pending.entries().next().value;
+  sent = id;
+  worker.postMessage(job.message);
 }
 
 function answer(event) {
@@ -303,6 +321,15 @@ function answer(event) {
       const files = stray.splice(0);
       forgetKept(files).then((gone) => gone || stray.push(...files));
     }
+    return;
+  }
+  if (message.idle) {
+    sent = null;
+    if (pending.size > 0 && message.heap > kFreshWorkerBytes) {
+      worker.terminate();
+      startWorker();
+    }
+    dispatch();
     return;
   }
   if (message.broken === 'browser') {
@@ -325,8 +352,8 @@ function answer(event) {
   finish(message.id, job, message);
 }
 
-// The worker is stopped wherever it is, and a new one is given the pictures
-// still waiting, in their order.
+// A picture waiting is dropped; the one converting is stopped wherever it
+// is, with its worker, and a new worker goes on with those still waiting.
 function cancelJob(id) {
   const job = pending.get(id);
   if (!job) return;
@@ -336,15 +363,17 @@ function cancelJob(id) {
   job.status.textContent = `${job.file.name}: cancelled`;
   say(`${job.file.name}: cancelled.`);
   batchDone(false, null);
-  worker.terminate();
-  // What it had kept of the text, if anything; the stopped worker may
-  // hold it open a while.
-  if (!job.restored) {
-    const files = [{ folder: tab, id }];
-    forgetKept(files).then((gone) => gone || stray.push(...files));
+  if (id === sent) {
+    worker.terminate();
+    // What it had kept of the text, if anything; the stopped worker may
+    // hold it open a while.
+    if (!job.restored) {
+      const files = [{ folder: tab, id }];
+      forgetKept(files).then((gone) => gone || stray.push(...files));
+    }
+    startWorker();
+    dispatch();
   }
-  startWorker();
-  for (const other of pending.values()) worker.postMessage(other.message);
   input.focus();
 }
 

@@ -508,8 +508,9 @@ async function restoreFile({ id, restore }) {
   }
 }
 
-// One picture at a time, in the order chosen: the memory of one picture's
-// file, decoding and text, however many are chosen at once.
+// One picture at a time, in the order given: the memory of one picture's
+// file, decoding and text. The page gives the next once this one says it
+// is idle, and how large its module's memory has grown.
 const waiting = [];
 let working = false;
 onmessage = async (event) => {
@@ -525,4 +526,5 @@ onmessage = async (event) => {
     await (job.restore ? restoreFile(job) : convertFile(job));
   }
   working = false;
+  postMessage({ idle: true, heap: await module.then((grayface) => grayface.HEAPU8.length, () => 0) });
 };

@@ -533,6 +533,22 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   console.log(`the module's memory after each 60-megapixel conversion: ${heaps.map((h) => `${h / 2 ** 20} MiB`).join(', ')}`);
   if (heaps[2] !== heaps[0]) fail(`the module's memory grew: ${heaps.join(', ')}`);
 
+  // Chosen together, two of them: the second goes to a new worker, which
+  // the first one's memory does not burden, and both convert in order.
+  let started = 0;
+  const counted = () => ++started;
+  page.on('worker', counted);
+  await page.setInputFiles('#pictures', [join(work, 'sixty-1.pgm'), join(work, 'sixty-2.pgm')]);
+  results += 2;
+  await page.waitForFunction((n) => document.querySelectorAll('.result').length >= n &&
+    !document.querySelector('#results progress'), results, { timeout: 240000 });
+  page.off('worker', counted);
+  const together = await page.locator('.result').evaluateAll((all) => all.slice(-2).map((box) => box.textContent));
+  if (!together.every((said, i) => said.startsWith(`sixty-${i + 1}.pgm: ${side60} × ${side60}`))) {
+    fail(`two 60-megapixel pictures chosen together: ${together.join(' | ')}`);
+  }
+  if (started !== 1) fail(`two 60-megapixel pictures chosen together started ${started} new workers`);
+
   // Cleared, the results are gone and their files with them. A file is
   // looked for from the page's worker, which the page's policy on requests
   // does not govern: each is found before clearing, and none after.
