@@ -150,6 +150,8 @@ function refuseAll(words) {
 let worker = null;
 // The job the worker has, by its number; null while it waits for one.
 let sent = null;
+// Whether a fresh worker is starting to take the place of the one there.
+let replacing = false;
 
 // A worker whose memory grew past this for a picture is replaced before
 // the next: its module's memory stays at its largest picture's, and what
@@ -185,6 +187,40 @@ function startWorker() {
         'another browser.');
     }
   }, kStartSeconds * 1000);
+}
+
+// A fresh worker for the next picture, put in the old one's place once its
+// converter has started; should it not start (its server gone, with no
+// kept copy of the page), the old one goes on.
+function freshWorker() {
+  let fresh;
+  try {
+    fresh = new Worker('worker.js');
+  } catch {
+    return;
+  }
+  replacing = true;
+  let timer = null;
+  const settle = (started) => {
+    if (!replacing) return;
+    replacing = false;
+    clearTimeout(timer);
+    if (started) {
+      worker.terminate();
+      worker = fresh;
+      worker.onmessage = answer;
+    } else {
+      fresh.terminate();
+    }
+    dispatch();
+  };
+  tabHeld.then((held) => fresh.postMessage({ tab: held ? tab : null }));
+  fresh.onerror = (event) => {
+    event.preventDefault();
+    settle(false);
+  };
+  fresh.onmessage = (event) => settle(Boolean(event.data.ready));
+  timer = setTimeout(() => settle(false), kStartSeconds * 1000);
 }
 
 // "A picture of 16000 × 16000 pixels (256 megapixels) ..."
@@ -306,7 +342,7 @@ function convert(file, restored = null) {
 // The worker is given one job at a time, the first waiting, in the order
 // chosen.
 function dispatch() {
-  if (sent !== null || broken || !worker || pending.size === 0) return;
+  if (sent !== null || replacing || broken || !worker || pending.size === 0) return;
   const [id, job] = pending.entries().next().value;
   sent = id;
   worker.postMessage(job.message);
@@ -325,10 +361,7 @@ function answer(event) {
   }
   if (message.idle) {
     sent = null;
-    if (pending.size > 0 && message.heap > kFreshWorkerBytes) {
-      worker.terminate();
-      startWorker();
-    }
+    if (pending.size > 0 && message.heap > kFreshWorkerBytes) freshWorker();
     dispatch();
     return;
   }

@@ -549,6 +549,24 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   }
   if (started !== 1) fail(`two 60-megapixel pictures chosen together started ${started} new workers`);
 
+  // And where no copy of the page is kept and its server is gone, a fresh
+  // worker cannot start: the old one goes on with the second.
+  const alone = await serve(pageDir);
+  const unkept = await browser.newContext({ serviceWorkers: 'block' });
+  const lone = await unkept.newPage();
+  await lone.goto(`${alone.origin}/index.html`);
+  await lone.waitForFunction(() => ready);
+  for (const file of ['/worker.js', '/grayface.js', '/grayface.wasm']) alone.trouble.set(file, { status: 503 });
+  await lone.setInputFiles('#pictures', [join(work, 'sixty-1.pgm'), join(work, 'sixty-2.pgm')]);
+  await lone.waitForFunction(() => document.querySelectorAll('.result').length === 2 &&
+    !document.querySelector('#results progress'), null, { timeout: 240000 });
+  const goneOn = await lone.locator('.result').evaluateAll((all) => all.map((box) => box.textContent));
+  if (!goneOn.every((said, i) => said.startsWith(`sixty-${i + 1}.pgm: ${side60} × ${side60}`))) {
+    fail(`with its server gone, two 60-megapixel pictures: ${goneOn.join(' | ')}`);
+  }
+  await unkept.close();
+  await alone.stop();
+
   // Cleared, the results are gone and their files with them. A file is
   // looked for from the page's worker, which the page's policy on requests
   // does not govern: each is found before clearing, and none after.
