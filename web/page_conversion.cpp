@@ -27,7 +27,7 @@ struct Conversion {
   size_t size;
 } last;
 
-char last_tuple_type[LUMARO_TUPLE_TYPE_SIZE];  // of the last grayface_anymap
+lumaro_info last_info;  // of the last grayface_anymap
 
 void refuse(lumaro_status status, const char* message) {
   last.status = status;
@@ -118,25 +118,24 @@ EMSCRIPTEN_KEEPALIVE const char* grayface_status(void) {
 // the page to make a deeper or colour one gray itself: its magic number's
 // digit, width, height, maxval, samples a pixel and the bytes before its
 // raster, in that order, and its tuple type (grayface_tuple_type). NULL
-// where the header is not read whole, or is refused for anything but its
-// colour or size: the conversion then says why.
+// where the library does not describe it (a header not read whole, or
+// refused for anything but its colour or size): the conversion then says
+// why.
 EMSCRIPTEN_KEEPALIVE const uint32_t* grayface_anymap(const uint8_t* data, size_t size) {
   static uint32_t facts[6];
-  lumaro_info info;
-  LUMARO_INIT(info);
-  const lumaro_status status = lumaro_info_memory(data, size, nullptr, &info, nullptr);
-  if (status != LUMARO_OK && status != LUMARO_ECOLOR && status != LUMARO_ELIMIT) return nullptr;
+  LUMARO_INIT(last_info);
+  lumaro_info_memory(data, size, nullptr, &last_info, nullptr);
+  if (last_info.form == LUMARO_FORM_NONE) return nullptr;
   static constexpr uint32_t kDigit[] = {0, 1, 2, 4, 5, 7, 3, 6};  // by lumaro_form
-  facts[0] = kDigit[info.form];
-  facts[1] = info.width;
-  facts[2] = info.height;
-  facts[3] = info.maxval;
-  facts[4] = info.depth;
-  facts[5] = static_cast<uint32_t>(info.header_size);
-  std::snprintf(last_tuple_type, sizeof last_tuple_type, "%s", info.tuple_type);
+  facts[0] = kDigit[last_info.form];
+  facts[1] = last_info.width;
+  facts[2] = last_info.height;
+  facts[3] = last_info.maxval;
+  facts[4] = last_info.depth;
+  facts[5] = static_cast<uint32_t>(last_info.header_size);
   return facts;
 }
-EMSCRIPTEN_KEEPALIVE const char* grayface_tuple_type(void) { return last_tuple_type; }
+EMSCRIPTEN_KEEPALIVE const char* grayface_tuple_type(void) { return last_info.tuple_type; }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* grayface_text(void) {
   return reinterpret_cast<const uint8_t*>(last.text);
