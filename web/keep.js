@@ -25,6 +25,10 @@ const keptAbout = (id) => `${id}.json`;
 // Set in the page's local storage as a tab closes, by its folder's name.
 const closedMark = (tab) => `grayface-closed-${tab}`;
 
+// The folder of every tab's folder, made where `create` is true.
+const keptRoot = async (create = false) =>
+  (await navigator.storage.getDirectory()).getDirectoryHandle(kKeptFolder, { create });
+
 // The lock of this name, held until the function given back is called;
 // null where it is not to be had (held elsewhere, with ifAvailable) or
 // there are no locks.
@@ -99,7 +103,7 @@ async function finishedIn(folder) {
 async function adoptKept(tab) {
   const adopted = [];
   try {
-    const all = await (await navigator.storage.getDirectory()).getDirectoryHandle(kKeptFolder);
+    const all = await keptRoot();
     const names = [];
     for await (const [name, handle] of all.entries()) {
       if (name !== tab && handle.kind === 'directory') names.push(name);
@@ -112,8 +116,7 @@ async function adoptKept(tab) {
         adopted.push({ name, results, release });
         continue;
       }
-      await all.removeEntry(name, { recursive: true }).catch(() => {});
-      unmark(name);
+      await forgetFolder(name);
       release();
     }
   } catch {
@@ -127,7 +130,7 @@ async function adoptKept(tab) {
 async function forgetKept(files) {
   let all;
   try {
-    all = await (await navigator.storage.getDirectory()).getDirectoryHandle(kKeptFolder);
+    all = await keptRoot();
   } catch {
     return true;  // nothing was kept
   }
@@ -145,11 +148,10 @@ async function forgetKept(files) {
   return gone.every(Boolean);
 }
 
-// The page: removes a taken folder whole.
+// The page: removes a folder whole, with its mark.
 async function forgetFolder(name) {
   try {
-    const all = await (await navigator.storage.getDirectory()).getDirectoryHandle(kKeptFolder);
-    await all.removeEntry(name, { recursive: true });
+    await (await keptRoot()).removeEntry(name, { recursive: true });
   } catch {
     // Gone already.
   }
@@ -169,9 +171,7 @@ async function keepFor(tab) {
     if (tab === null || !navigator.storage || !navigator.storage.getDirectory) {
       throw new Error('no storage');
     }
-    const all = await (await navigator.storage.getDirectory())
-      .getDirectoryHandle(kKeptFolder, { create: true });
-    resolveFolder(await all.getDirectoryHandle(tab, { create: true }));
+    resolveFolder(await (await keptRoot(true)).getDirectoryHandle(tab, { create: true }));
   } catch {
     resolveFolder(null);
   }

@@ -31,6 +31,9 @@ const adopted = [];
 // held open: removed once it has let them go.
 const stray = [];
 
+// Removes kept files; those still held open are tried again later (stray).
+const forget = (files) => forgetKept(files).then((gone) => gone || stray.push(...files));
+
 const say = (text) => {
   announce.textContent = text;
 };
@@ -159,22 +162,31 @@ let replacing = false;
 // costs about one picture's memory.
 const kFreshWorkerBytes = 64 * 1024 * 1024;
 
-// A worker of its own for the converter; a new one takes over from one
-// whose conversion is cancelled, which cannot be stopped otherwise.
+// A worker for the converter, told the tab's name for its kept files;
+// null where none can start (the page opened from disk).
+function newWorker() {
+  let made;
+  try {
+    made = new Worker('worker.js');
+  } catch {
+    return null;
+  }
+  tabHeld.then((held) => made.postMessage({ tab: held ? tab : null }));
+  return made;
+}
+
+// The converter's worker; a new one takes over from one whose conversion
+// is cancelled, which cannot be stopped otherwise.
 function startWorker() {
   ready = false;
   sent = null;
-  try {
-    worker = new Worker('worker.js');
-  } catch {
-    // Opened from disk, the page cannot start its worker.
-    worker = null;
+  worker = newWorker();
+  if (!worker) {
     broken = 'The converter cannot start from a file on disk: open the page from its web ' +
       'address instead.';
     return;
   }
   const started = worker;
-  tabHeld.then((held) => started.postMessage({ tab: held ? tab : null }));
   worker.onerror = (event) => {
     event.preventDefault();
     refuseAll('The converter could not start: part of the page did not load. Reload the page; ' +
@@ -193,12 +205,8 @@ function startWorker() {
 // converter has started; should it not start (its server gone, with no
 // kept copy of the page), the old one goes on.
 function freshWorker() {
-  let fresh;
-  try {
-    fresh = new Worker('worker.js');
-  } catch {
-    return;
-  }
+  const fresh = newWorker();
+  if (!fresh) return;
   replacing = true;
   let timer = null;
   const settle = (started) => {
@@ -214,7 +222,6 @@ function freshWorker() {
     }
     dispatch();
   };
-  tabHeld.then((held) => fresh.postMessage({ tab: held ? tab : null }));
   fresh.onerror = (event) => {
     event.preventDefault();
     settle(false);
@@ -263,8 +270,8 @@ function listed(job, message, kept, aside) {
   made.push({ name, file: message.file, url, kept });
   const shape = ([width, height, bits]) =>
     `${width} × ${height}, ${bits} bit${bits === 1 ? '' : 's'} a sample`;
-  const facts = [message.size ? shape(message.size) : '', message.note ? ` (${message.note})` : '',
-    aside].join('').replace(/^[; ]+/, '');
+  const about = [message.size && shape(message.size), message.note && `(${message.note})`];
+  const facts = [about.filter(Boolean).join(' '), aside].filter(Boolean).join('; ');
   job.status.replaceWith(element('div', {}, [
     element('p', { textContent: `${job.file.name}: ${facts}` }), element('p', {}, [link])]));
   job.box.prepend(previewCanvas(message.preview));
@@ -283,7 +290,7 @@ function restored(job, message) {
     return;
   }
   listed(job, { size: message.size, preview: message.preview, file, note }, kept,
-    '; kept from an earlier visit');
+    'kept from an earlier visit');
 }
 
 // The pictures chosen since the last were all finished: how many, and how
@@ -353,10 +360,7 @@ function answer(event) {
   if (message.ready) {
     ready = true;
     // A worker stopped before this one started has let its files go.
-    if (stray.length) {
-      const files = stray.splice(0);
-      forgetKept(files).then((gone) => gone || stray.push(...files));
-    }
+    if (stray.length) forget(stray.splice(0));
     return;
   }
   if (message.idle) {
@@ -400,10 +404,7 @@ function cancelJob(id) {
     worker.terminate();
     // What it had kept of the text, if anything; the stopped worker may
     // hold it open a while.
-    if (!job.restored) {
-      const files = [{ folder: tab, id }];
-      forgetKept(files).then((gone) => gone || stray.push(...files));
-    }
+    if (!job.restored) forget([{ folder: tab, id }]);
     startWorker();
     dispatch();
   }

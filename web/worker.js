@@ -397,6 +397,14 @@ function preview(text, [width, height, bits]) {
   return { ...shown, pixels };
 }
 
+// A text's width, height and bits, and the preview of a face that has any.
+function described(text) {
+  const size = shape(text);
+  return { size, preview: size[0] > 0 && size[1] > 0 ? preview(text, size) : null };
+}
+// The preview's pixels, handed to the page rather than copied.
+const handedOver = (result) => (result.preview ? [result.preview.pixels.buffer] : []);
+
 // The library's conversion of a graymap in the module's memory, which it
 // frees: the text as a file to download (kept for conversion `id` with
 // `about`, keep.js), its shape and preview, or the refusal.
@@ -409,12 +417,10 @@ async function convert(grayface, graymap, id, about) {
   }
   const start = grayface._grayface_text();
   const text = grayface.HEAPU8.subarray(start, start + grayface._grayface_text_size());
-  const size = shape(text);
   // The text is copied once, into the file; the page gets it by reference,
   // and the module's memory for it is given back for the next picture
   // (nothing else runs in the module meanwhile: one picture at a time).
-  const result = { ...await kept(id, text, about), size,
-    preview: size[0] > 0 && size[1] > 0 ? preview(text, size) : null };
+  const result = { ...await kept(id, text, about), ...described(text) };
   grayface._grayface_release();
   return result;
 }
@@ -481,8 +487,7 @@ async function convertFile({ id, file }) {
     say({ progress: 'converting' });
     const result = await convert(grayface, graymap, id, { name: file.name, note });
     if (result.file) {
-      const pixels = result.preview ? [result.preview.pixels.buffer] : [];
-      postMessage({ id, done: true, ...result, note }, pixels);
+      postMessage({ id, done: true, ...result, note }, handedOver(result));
     } else {
       say({ done: true, refusal: result.refusal, status: result.status, pdf: isPdf(bytes) });
     }
@@ -499,32 +504,21 @@ async function convertFile({ id, file }) {
 // or lost where it is not a whole text.
 async function restoreFile({ id, restore }) {
   try {
-    const text = new Uint8Array(await restore.arrayBuffer());
-    const size = shape(text);
-    const shown = size[0] > 0 && size[1] > 0 ? preview(text, size) : null;
-    postMessage({ id, done: true, size, preview: shown }, shown ? [shown.pixels.buffer] : []);
+    const result = described(new Uint8Array(await restore.arrayBuffer()));
+    postMessage({ id, done: true, ...result }, handedOver(result));
   } catch {
     postMessage({ id, done: true, lost: true });
   }
 }
 
-// One picture at a time, in the order given: the memory of one picture's
-// file, decoding and text. The page gives the next once this one says it
+// One picture at a time: the page gives the next once this one says it
 // is idle, and how large its module's memory has grown.
-const waiting = [];
-let working = false;
 onmessage = async (event) => {
-  if ('tab' in event.data) {
-    keepFor(event.data.tab);
+  const job = event.data;
+  if ('tab' in job) {
+    keepFor(job.tab);
     return;
   }
-  waiting.push(event.data);
-  if (working) return;
-  working = true;
-  while (waiting.length) {
-    const job = waiting.shift();
-    await (job.restore ? restoreFile(job) : convertFile(job));
-  }
-  working = false;
+  await (job.restore ? restoreFile(job) : convertFile(job));
   postMessage({ idle: true, heap: await module.then((grayface) => grayface.HEAPU8.length, () => 0) });
 };
