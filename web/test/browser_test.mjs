@@ -533,20 +533,25 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   console.log(`the module's memory after each 60-megapixel conversion: ${heaps.map((h) => `${h / 2 ** 20} MiB`).join(', ')}`);
   if (heaps[2] !== heaps[0]) fail(`the module's memory grew: ${heaps.join(', ')}`);
 
-  // Chosen together, two of them: the second goes to a new worker, which
-  // the first one's memory does not burden, and both convert in order.
+  // The 60-megapixel graymaps 1 and 2 chosen together in page p, which then
+  // lists n results: what the two say, and whether both converted, in order.
+  const sixtiesTogether = async (p, n) => {
+    await p.setInputFiles('#pictures', [join(work, 'sixty-1.pgm'), join(work, 'sixty-2.pgm')]);
+    await p.waitForFunction((count) => document.querySelectorAll('.result').length >= count &&
+      !document.querySelector('#results progress'), n, { timeout: 240000 });
+    const said = await p.locator('.result').evaluateAll((all) => all.slice(-2).map((box) => box.textContent));
+    return { said, converted: said.every((words, i) => words.startsWith(`sixty-${i + 1}.pgm: ${side60} × ${side60}`)) };
+  };
+
+  // Chosen together: the second goes to a new worker, which the first one's
+  // memory does not burden, and both convert in order.
   let started = 0;
   const counted = () => ++started;
   page.on('worker', counted);
-  await page.setInputFiles('#pictures', [join(work, 'sixty-1.pgm'), join(work, 'sixty-2.pgm')]);
   results += 2;
-  await page.waitForFunction((n) => document.querySelectorAll('.result').length >= n &&
-    !document.querySelector('#results progress'), results, { timeout: 240000 });
+  const together = await sixtiesTogether(page, results);
   page.off('worker', counted);
-  const together = await page.locator('.result').evaluateAll((all) => all.slice(-2).map((box) => box.textContent));
-  if (!together.every((said, i) => said.startsWith(`sixty-${i + 1}.pgm: ${side60} × ${side60}`))) {
-    fail(`two 60-megapixel pictures chosen together: ${together.join(' | ')}`);
-  }
+  if (!together.converted) fail(`two 60-megapixel pictures chosen together: ${together.said.join(' | ')}`);
   if (started !== 1) fail(`two 60-megapixel pictures chosen together started ${started} new workers`);
 
   // And where no copy of the page is kept and its server is gone, a fresh
@@ -557,13 +562,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   await lone.goto(`${alone.origin}/index.html`);
   await lone.waitForFunction(() => ready);
   for (const file of ['/worker.js', '/grayface.js', '/grayface.wasm']) alone.trouble.set(file, { status: 503 });
-  await lone.setInputFiles('#pictures', [join(work, 'sixty-1.pgm'), join(work, 'sixty-2.pgm')]);
-  await lone.waitForFunction(() => document.querySelectorAll('.result').length === 2 &&
-    !document.querySelector('#results progress'), null, { timeout: 240000 });
-  const goneOn = await lone.locator('.result').evaluateAll((all) => all.map((box) => box.textContent));
-  if (!goneOn.every((said, i) => said.startsWith(`sixty-${i + 1}.pgm: ${side60} × ${side60}`))) {
-    fail(`with its server gone, two 60-megapixel pictures: ${goneOn.join(' | ')}`);
-  }
+  const goneOn = await sixtiesTogether(lone, 2);
+  if (!goneOn.converted) fail(`with its server gone, two 60-megapixel pictures: ${goneOn.said.join(' | ')}`);
   await unkept.close();
   await alone.stop();
 
